@@ -1,0 +1,52 @@
+// Small drawing helpers shared by the header and the body screens.
+// `set` and `fit` work on the element they are given; the rest only make text.
+
+// Writes html into el only when it differs from what was written last time.
+// The mark `_h` remembers the last markup; clearing it forces the next write.
+export function set(el, html) {
+  if (el._h === html) return false;
+  el.innerHTML = html;
+  el._h = html;
+  return true;
+}
+
+// Squeezes el horizontally so that it is at most max canvas pixels wide; never enlarges.
+export function fit(el, max) {
+  if (!el) return;
+  el.style.transform = '';
+  const w = el.offsetWidth;
+  if (w > max) {
+    // Rounded down, so the squeezed text never pokes out of its room.
+    const s = Math.floor((max / w) * 1000) / 1000;
+    el.style.transform = `scaleX(${s.toFixed(3)})`;
+  }
+}
+
+export function pad(v) {
+  return String(v).padStart(2, '0');
+}
+
+// Two decimals are plenty for CSS pixels and keep the markup free of float noise.
+function px(v) {
+  return `${Math.round(v * 100) / 100}px`;
+}
+
+// Station-number badge: "JY" above the two-digit number, size x size pixels.
+export function jyb(num, size) {
+  const style = [
+    `width:${px(size)}`,
+    `height:${px(size)}`,
+    `border-width:${px(Math.max(2, 0.09 * size))}`,
+    `font-size:${px(0.37 * size)}`,
+  ].join(';');
+  return `<span class="jy" style="${style}"><i>JY</i><span>${pad(num)}</span></span>`;
+}
+
+// Kanji names spread out the way station signs do: two characters wide apart,
+// three a little; the negative right margin takes back the space after the last one.
+export function spaced(k) {
+  const count = [...k].length;
+  const gap = count === 2 ? '0.8em' : count === 3 ? '0.25em' : '';
+  if (!gap) return k;
+  return `<span style="letter-spacing:${gap};margin-right:-${gap}">${k}</span>`;
+}

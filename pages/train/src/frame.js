@@ -1,0 +1,122 @@
+// The frame of the page: panels, their placement and drift, and the timers.
+// This is the only module that looks at the document and the window.
+
+import { getState } from './clock.js';
+import { readOptions, panelCount, carList } from './options.js';
+import { placement, transformOf, driftOffset } from './layout.js';
+import { updateHeader } from './header.js';
+import { updateBody, animateBodies } from './body.js';
+
+const TICK_MS = 100;
+const DRIFT_MS = 1000;
+const HEADER_SLOTS = ['dest', 'gbar', 'stat', 'c3', 'jyh', 'nm', 'clock', 'carn'];
+
+const OPTS = readOptions(location.search);
+const { DIM, CLOCK12 } = OPTS;
+
+let panels = [];
+
+function makePanel(pos, car) {
+  const el = document.createElement('div');
+  el.className = 'car';
+  const lcd = document.createElement('div');
+  lcd.className = 'lcd';
+  const hd = document.createElement('div');
+  hd.className = 'hd';
+  const P = { el, lcd, i: OPTS.SEAT + pos, car, dx: 0, dy: 0, moved: false };
+  for (const name of HEADER_SLOTS) {
+    const slot = document.createElement('div');
+    slot.className = name;
+    hd.appendChild(slot);
+    if (name !== 'gbar') P[name] = slot;
+  }
+  const bd = document.createElement('div');
+  bd.className = 'bd';
+  P.bd = bd;
+  lcd.append(hd, bd);
+  el.appendChild(lcd);
+  return P;
+}
+
+export function build() {
+  const N = OPTS.cars ?? panelCount(innerWidth, innerHeight);
+  if (panels.length === N) return;
+  const stage = document.getElementById('stage');
+  stage.replaceChildren();
+  const cars = carList(N, OPTS);
+  panels = cars.map((car, pos) => makePanel(pos, car));
+  for (const P of panels) stage.appendChild(P.el);
+  layout();
+}
+
+export function layout() {
+  const dpr = devicePixelRatio || 1;
+  for (const P of panels) {
+    const box = P.el.getBoundingClientRect();
+    const t = transformOf(placement(box.width, box.height, P.dx, P.dy, dpr));
+    if (P.lcd.style.transform !== t) P.lcd.style.transform = t;
+  }
+}
+
+export function drift() {
+  const t = Date.now() / 1000;
+  let any = false;
+  panels.forEach((P, pos) => {
+    const [dx, dy] = driftOffset(t, pos);
+    if (dx !== P.dx || dy !== P.dy) {
+      P.dx = dx;
+      P.dy = dy;
+      P.moved = true;
+      any = true;
+    }
+  });
+  if (!any) return;
+  for (const P of panels) P.moved = false;
+  layout();
+}
+
+export function update(P, st, now) {
+  updateHeader(P, st, now, CLOCK12);
+  updateBody(P, st, now);
+}
+
+export function tick() {
+  const now = Date.now();
+  const st = getState(now);
+  for (const P of panels) update(P, st, now);
+}
+
+function animate() {
+  animateBodies(panels, Date.now());
+  requestAnimationFrame(animate);
+}
+
+// Once the embedded fonts are in, names are written and measured again with them.
+function forgetMeasuredMarkup() {
+  for (const P of panels) {
+    P.dest._h = null;
+    P.nm._h = null;
+    P.key = null;
+  }
+}
+
+// A read-only look at the panels for whoever drives the page from outside (tests, tools).
+function describePanels() {
+  return panels.map(({ i, car, dx, dy }) => ({ i, car, dx, dy }));
+}
+
+export function start() {
+  document.getElementById('dim').style.opacity = String(DIM / 100);
+  window.tetsumado = Object.freeze({ panels: describePanels, options: () => ({ ...OPTS }) });
+
+  setInterval(drift, DRIFT_MS);
+  addEventListener('resize', () => {
+    build();
+    layout();
+  });
+  if (document.fonts && document.fonts.ready) document.fonts.ready.then(forgetMeasuredMarkup);
+  build();
+  tick();
+  setInterval(tick, TICK_MS);
+  requestAnimationFrame(animate);
+}

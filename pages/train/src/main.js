@@ -1,0 +1,4 @@
+// Entry of the train page.
+import { start } from './frame.js';
+
+start();

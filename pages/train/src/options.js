@@ -1,0 +1,90 @@
+// The page's options, read once from the query string, and the choices that
+// follow from them alone: how many panels, which cars, which rotation index.
+
+export const CARS = 11;
+export const SCREENS = ['arc', 'arcE', 'loop', 'loopE', 'plat', 'xfer', 'info'];
+export const MAX_PANELS = 6;
+
+// Leading white space and sign, then digits; reading stops at the first other character.
+export function readInt(text) {
+  const m = /^\s*([+-]?\d+)/.exec(text);
+  return m ? parseInt(m[1], 10) : NaN;
+}
+
+export function readDecimal(text) {
+  const m = /^\s*([+-]?\d+(?:\.\d*)?)/.exec(text);
+  return m ? parseFloat(m[1]) : NaN;
+}
+
+// A key counts with its first value, and only when that value is not empty.
+function present(params, key) {
+  const v = params.get(key);
+  return v === null || v === '' ? null : v;
+}
+
+export function readOptions(search) {
+  const q = new URLSearchParams(search);
+
+  const dimText = present(q, 'dim');
+  const dim = dimText === null ? NaN : readDecimal(dimText);
+  const DIM = Number.isNaN(dim) ? 0 : Math.min(80, Math.max(0, dim));
+
+  const CLOCK12 = present(q, 'clock') === '12';
+
+  const carsText = present(q, 'cars');
+  const carsValue = carsText === null ? NaN : readInt(carsText);
+  // A count below 1 means nothing; the window's shape decides instead.
+  const cars = carsValue >= 1 ? carsValue : null;
+
+  const carsetText = present(q, 'carset');
+  const carset =
+    carsetText === null
+      ? []
+      : carsetText
+          .split(',')
+          .map(readInt)
+          .filter((c) => c >= 1 && c <= CARS);
+
+  const carText = present(q, 'car');
+  const hasCar = carText !== null;
+  const carValue = hasCar ? readInt(carText) : NaN;
+  const base = carValue >= 1 ? carValue : 1;
+
+  const seatText = present(q, 'seat');
+  let SEAT = 0;
+  if (seatText !== null) {
+    const v = readInt(seatText);
+    SEAT = Number.isNaN(v) ? 0 : v;
+  } else if (hasCar) {
+    SEAT = base - 1;
+  }
+
+  const screenText = present(q, 'screen');
+  const screen = SCREENS.includes(screenText) ? screenText : null;
+
+  return { DIM, CLOCK12, cars, carset: carset.length ? carset : null, hasCar, base, SEAT, screen };
+}
+
+// One panel per 16:9 share of the window, halves rounding up, 1 to 6.
+export function panelCount(w, h) {
+  const shares = (w * 9) / (h * 16);
+  if (!Number.isFinite(shares)) return 1;
+  return Math.min(MAX_PANELS, Math.max(1, Math.floor(shares + 0.5)));
+}
+
+// Car numbers of N panels, left to right.
+export function carList(N, opts, random = Math.random) {
+  if (opts.carset) return Array.from({ length: N }, (_, i) => opts.carset[i % opts.carset.length]);
+  if (opts.hasCar) return Array.from({ length: N }, (_, i) => ((opts.base - 1 + i) % CARS) + 1);
+  if (N === 1) return [1];
+  // Front car on the left, last car on the right, random middle cars in order between.
+  const middle = [];
+  let pool = [];
+  for (let k = 0; k < N - 2; k++) {
+    // More panels than middle cars: start a fresh draw rather than run dry.
+    if (!pool.length) pool = [2, 3, 4, 5, 6, 7, 8, 9, 10];
+    middle.push(pool.splice(Math.floor(random() * pool.length), 1)[0]);
+  }
+  middle.sort((a, b) => a - b);
+  return [1, ...middle, CARS];
+}

@@ -1,0 +1,49 @@
+// Shared set-up for the browser tests: Debian's Chromium driven by playwright-core,
+// with the page's clock under the test's control.
+
+import { existsSync } from 'node:fs';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+export const PAGES_DIR = process.env.TETSUMADO_PAGES_DIR || join(ROOT, 'build', 'pages');
+export const TRAIN_PAGE = join(PAGES_DIR, 'tetsumado.html');
+
+const ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+];
+
+// One browser per test file; playwright gives each launch a fresh, temporary profile.
+export async function launch() {
+  if (!existsSync(TRAIN_PAGE)) throw new Error(`${TRAIN_PAGE} is missing: build the pages first`);
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ARGS });
+}
+
+export function pageUrl(query = '') {
+  return pathToFileURL(TRAIN_PAGE).href + (query ? `?${query}` : '');
+}
+
+// Opens the train page with the wall clock standing at `time` (epoch ms) until the test
+// moves it with page.clock.runFor. The clock is installed and paused before the page's
+// first script, so every timer the page makes is under its control.
+export async function openPage(browser, { query = '', time = 0, width = 1600, height = 900, dpr = 1, timezoneId = 'UTC' } = {}) {
+  const context = await browser.newContext({
+    viewport: { width, height },
+    deviceScaleFactor: dpr,
+    timezoneId,
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (err) => errors.push(err));
+  await page.clock.install({ time: time - 1000 });
+  await page.clock.pauseAt(time);
+  await page.goto(pageUrl(query));
+  page.errors = errors;
+  return page;
+}
