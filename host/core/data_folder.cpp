@@ -1,0 +1,129 @@
+#include "data_folder.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <system_error>
+
+namespace tetsumado {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Empty when the variable is unset or empty. Windows keeps the environment in UTF-16, so read it
+// wide there: a user name outside the ANSI code page must not be mangled.
+fs::path environmentPath(const char* name) {
+#ifdef _WIN32
+  const std::wstring wide(name, name + std::char_traits<char>::length(name));
+  const wchar_t* value = _wgetenv(wide.c_str());
+#else
+  const char* value = std::getenv(name);
+#endif
+  if (value == nullptr || *value == 0) return {};
+  return fs::path(value);
+}
+
+fs::path temporaryFolder() {
+  std::error_code ec;
+  fs::path folder = fs::temp_directory_path(ec);
+  if (ec) return {};
+  return folder;
+}
+
+fs::path baseFolder() {
+  if (fs::path local = environmentPath("LOCALAPPDATA"); !local.empty()) return local;
+#ifndef _WIN32
+  // XDG base directories: a relative XDG_DATA_HOME is to be ignored.
+  if (fs::path xdg = environmentPath("XDG_DATA_HOME"); xdg.is_absolute()) return xdg;
+  if (fs::path home = environmentPath("HOME"); home.is_absolute()) return home / ".local" / "share";
+#endif
+  return temporaryFolder();
+}
+
+bool fileHasContent(const fs::path& path, std::string_view bytes) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size != bytes.size()) return false;
+  const auto content = readWholeFile(path, bytes.size());
+  return content && *content == bytes;
+}
+
+std::string randomSuffix() {
+  std::random_device device;
+  std::uniform_int_distribution<unsigned long long> pick;
+  static constexpr char hex[] = "0123456789abcdef";
+  unsigned long long value = pick(device);
+  std::string out;
+  for (int i = 0; i < 16; ++i, value >>= 4) out += hex[value & 0x0F];
+  return out;
+}
+
+}  // namespace
+
+fs::path dataDir() {
+  const fs::path folder = (baseFolder() / "TetsumadoSaver").lexically_normal();
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  return folder;
+}
+
+fs::path settingsPath() { return dataDir() / "settings.json"; }
+
+std::optional<std::string> readWholeFile(const fs::path& path, std::size_t limit) {
+  std::error_code ec;
+  // Only regular files: opening a pipe or a device could block or never end.
+  if (!fs::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content;
+  char chunk[16384];
+  while (in) {
+    in.read(chunk, sizeof chunk);
+    content.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (content.size() > limit) return std::nullopt;
+  }
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+bool replaceFileContent(const fs::path& path, std::string_view bytes) {
+  fs::path temporary = path;
+  temporary += "." + randomSuffix() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return false;
+  }
+  return true;
+}
+
+fs::path writeAsset(std::string_view name, std::string_view bytes) {
+  const fs::path path = dataDir() / fs::path(std::u8string(name.begin(), name.end()));
+  if (!fileHasContent(path, bytes)) replaceFileContent(path, bytes);
+  return path;
+}
+
+settings loadSettings() {
+  const auto content = readWholeFile(settingsPath(), settingsFileLimit);
+  if (!content) return settings{};
+  return decodeSettings(*content);
+}
+
+bool saveSettings(settings value) {
+  return replaceFileContent(settingsPath(), settingsFileBytes(std::move(value)));
+}
+
+}  // namespace tetsumado

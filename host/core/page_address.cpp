@@ -1,0 +1,83 @@
+#include "page_address.h"
+
+namespace tetsumado {
+
+namespace {
+
+bool isAlphaNumeric(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool staysInPath(unsigned char c) {
+  if (isAlphaNumeric(c)) return true;
+  switch (c) {
+    case '-': case '_': case '.': case '~': case '$': case '&': case '+': case ',':
+    case '/': case ':': case ';': case '=': case '@':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool staysInQuery(unsigned char c) {
+  return isAlphaNumeric(c) || c == '-' || c == '_' || c == '.' || c == '~';
+}
+
+void appendPercent(std::string& out, unsigned char c) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  out += '%';
+  out += hex[c >> 4];
+  out += hex[c & 0x0F];
+}
+
+std::string escapeQueryComponent(std::string_view text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (staysInQuery(c)) out += ch;
+    else if (c == ' ') out += '+';
+    else appendPercent(out, c);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string encodeQuery(const queryValues& values) {
+  std::string out;
+  for (const auto& [key, list] : values) {
+    for (const auto& value : list) {
+      if (!out.empty()) out += '&';
+      out += escapeQueryComponent(key);
+      out += '=';
+      out += escapeQueryComponent(value);
+    }
+  }
+  return out;
+}
+
+std::string fileURL(std::string_view utf8Path, const queryValues& values, bool backslashIsSeparator) {
+  std::string path(utf8Path);
+  if (backslashIsSeparator)
+    for (char& c : path)
+      if (c == '\\') c = '/';
+  // A Windows path gains the slash before its drive letter; a POSIX path has it already.
+  if (backslashIsSeparator || path.empty() || path[0] != '/') path.insert(path.begin(), '/');
+
+  std::string url = "file://";
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (staysInPath(c)) url += ch;
+    else appendPercent(url, c);
+  }
+  const std::string query = encodeQuery(values);
+  if (!query.empty()) url += "?" + query;
+  return url;
+}
+
+std::string fileURL(const std::filesystem::path& path, const queryValues& values) {
+  const std::u8string text = path.u8string();
+  return fileURL(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), values);
+}
+
+}  // namespace tetsumado
