@@ -47,3 +47,16 @@ export async function openPage(browser, { query = '', time = 0, width = 1600, he
   page.errors = errors;
   return page;
 }
+
+// Moves the page's clock on to `time` (epoch ms), firing every timer due on the way.
+export async function runTo(page, time) {
+  const now = await page.evaluate(() => Date.now());
+  if (time < now) throw new Error(`cannot run back from ${now} to ${time}`);
+  if (time > now) await page.clock.runFor(time - now);
+}
+
+// Waits until the embedded fonts are in and the page has written its text again with them.
+export async function settle(page) {
+  await page.evaluate(() => document.fonts.ready);
+  await page.clock.runFor(100);
+}

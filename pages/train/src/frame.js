@@ -54,7 +54,8 @@ export function layout() {
   for (const P of panels) {
     const box = P.el.getBoundingClientRect();
     const t = transformOf(placement(box.width, box.height, P.dx, P.dy, dpr));
-    if (P.lcd.style.transform !== t) P.lcd.style.transform = t;
+    // Compared with what was written, not read back: the browser rounds the scale it reports.
+    if (P.placed !== t) P.lcd.style.transform = P.placed = t;
   }
 }
 

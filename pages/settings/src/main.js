@@ -1,0 +1,75 @@
+// The settings form: puts the state into the controls, keeps the preview in step,
+// and reports the choice to the host.
+
+import { readState, previewAddress, saveMessage, cancelMessage } from './form.js';
+
+const S = readState(location.search);
+
+const br = document.getElementById('br');
+const brv = document.getElementById('brv');
+const pd = document.getElementById('pd');
+const pv = document.getElementById('pv');
+const fr = document.getElementById('fr');
+const clockButtons = [...document.querySelectorAll('#clk button')];
+
+function draw() {
+  br.value = String(100 - S.dim);
+  brv.textContent = `${100 - S.dim}%`;
+  pd.style.opacity = String(S.dim / 100);
+  for (const b of clockButtons) {
+    const on = b.value === S.clock;
+    b.classList.toggle('on', on);
+    b.setAttribute('aria-pressed', String(on));
+  }
+}
+
+// Setting the address reloads the preview, so only a change of clock format calls this.
+function frame() {
+  fr.src = previewAddress(S.clock);
+}
+
+function fit() {
+  const box = pv.getBoundingClientRect();
+  const style = getComputedStyle(pv);
+  const inner = box.width - parseFloat(style.borderLeftWidth) - parseFloat(style.borderRightWidth);
+  fr.style.transform = `scale(${inner / 1600})`;
+}
+
+// Fire and forget; outside a host there is no channel, and the form simply stays as it is.
+function post(text) {
+  try {
+    window.chrome.webview.postMessage(text);
+  } catch {
+    // nobody to tell
+  }
+}
+
+br.addEventListener('input', () => {
+  S.dim = 100 - Number(br.value);
+  draw();
+});
+
+for (const b of clockButtons) {
+  b.addEventListener('click', () => {
+    if (b.value === S.clock) return;
+    S.clock = b.value;
+    draw();
+    frame();
+  });
+}
+
+document.getElementById('ok').addEventListener('click', () => post(saveMessage(S)));
+document.getElementById('cancel').addEventListener('click', () => post(cancelMessage()));
+
+// Anywhere in the page; a focused button's own activation may follow, which the host,
+// already closing on this first message, never reads.
+document.addEventListener('keydown', (e) => {
+  if (e.key === 'Escape') post(cancelMessage());
+  else if (e.key === 'Enter') post(saveMessage(S));
+});
+
+addEventListener('resize', fit);
+
+draw();
+fit();
+frame();
