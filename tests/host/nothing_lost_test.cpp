@@ -1,0 +1,94 @@
+// Writers die or race; readers must still see a whole file, old or new, never a mix.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "data_folder.h"
+
+namespace tetsumado {
+namespace {
+
+namespace fs = std::filesystem;
+
+class NothingLost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Scratch = fs::temp_directory_path() / ("tetsumado-lost-" + std::to_string(getpid()));
+    fs::remove_all(Scratch);
+    fs::create_directories(Scratch);
+    setenv("LOCALAPPDATA", Scratch.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(Scratch); }
+  fs::path Scratch;
+};
+
+bool isCompleteSettingsFile(const std::string& bytes) {
+  return settingsFileBytes(decodeSettings(bytes)) == bytes;
+}
+
+TEST_F(NothingLost, SettingsSurviveTheWriterBeingKilledAtAnyMoment) {
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
+  for (int round = 0; round < 500; ++round) {
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+      for (std::int64_t i = 0;; ++i) saveSettings({i % 81, i % 2 ? "12" : "24"});
+    }
+    // The moment of the kill is what is random here; nothing waits for an outcome.
+    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+    kill(writer, SIGKILL);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const auto content = readWholeFile(settingsPath(), settingsFileLimit);
+    if (!content) {
+      ASSERT_FALSE(fs::exists(settingsPath())) << "round " << round;
+      continue;
+    }
+    ASSERT_TRUE(isCompleteSettingsFile(*content)) << "round " << round << ": [" << *content << "]";
+  }
+}
+
+TEST_F(NothingLost, ConcurrentPageWritersNeverShowAPartialPage) {
+  const std::string versionA(1 << 20, 'a'), versionB = std::string(1 << 20, 'b') + "b";
+  constexpr int writers = 8, writesEach = 40;
+  std::vector<pid_t> children;
+  for (int w = 0; w < writers; ++w) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0; i < writesEach; ++i) writeAsset("tetsumado.html", (i + w) % 2 ? versionA : versionB);
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  const fs::path page = dataDir() / "tetsumado.html";
+  int reads = 0;
+  for (;;) {
+    bool running = false;
+    for (const pid_t child : children) running = running || waitpid(child, nullptr, WNOHANG) == 0;
+    if (const auto content = readWholeFile(page, 4 << 20)) {
+      ++reads;
+      ASSERT_TRUE(*content == versionA || *content == versionB) << "partial page of " << content->size();
+    }
+    if (!running) break;
+  }
+  for (const pid_t child : children) waitpid(child, nullptr, 0);
+  EXPECT_GT(reads, 0);
+  const auto final = readWholeFile(page, 4 << 20);
+  ASSERT_TRUE(final);
+  EXPECT_TRUE(*final == versionA || *final == versionB);
+  for (const auto& entry : fs::directory_iterator(dataDir()))
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+}  // namespace
+}  // namespace tetsumado
