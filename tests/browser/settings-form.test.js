@@ -119,6 +119,8 @@ test('outside a host, or with a failing channel, the buttons and keys change not
     const before = await shown(page);
     await page.click('#ok');
     await page.click('#cancel');
+    // Keys with the focus on no button: each sends exactly one message.
+    await page.evaluate(() => document.activeElement.blur());
     await page.keyboard.press('Enter');
     await page.keyboard.press('Escape');
     assert.deepEqual(await shown(page), before, channel);
