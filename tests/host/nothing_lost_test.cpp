@@ -1,10 +1,13 @@
 // Writers die or race; readers must still see a whole file, old or new, never a mix.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -88,6 +91,59 @@ TEST_F(NothingLost, ConcurrentPageWritersNeverShowAPartialPage) {
   EXPECT_TRUE(*final == versionA || *final == versionB);
   for (const auto& entry : fs::directory_iterator(dataDir()))
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+// A data folder on a small file system of the test's own, full or read-only.
+class SmallFileSystem : public NothingLost {
+ protected:
+  void SetUp() override {
+    NothingLost::SetUp();
+    Mount = Scratch / "mnt";
+    fs::create_directories(Mount);
+    if (mount("tetsumado-test", Mount.c_str(), "tmpfs", 0, "size=256k") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    Mounted = true;
+    setenv("LOCALAPPDATA", Mount.c_str(), 1);
+  }
+  void TearDown() override {
+    if (Mounted) umount2(Mount.c_str(), MNT_DETACH);
+    NothingLost::TearDown();
+  }
+  std::vector<fs::path> namesInDataFolder() {
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(dataDir())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path Mount;
+  bool Mounted = false;
+};
+
+TEST_F(SmallFileSystem, AFullDiskKeepsTheOldFilesWholeAndLeavesNoScraps) {
+  ASSERT_TRUE(saveSettings({30, "12"}));
+  const std::string small(1000, 's');
+  writeAsset("tetsumado.html", small);
+  const std::string huge(1 << 20, 'h');  // four times the file system
+  EXPECT_EQ(writeAsset("tetsumado.html", huge), dataDir() / "tetsumado.html");
+  EXPECT_EQ(readWholeFile(dataDir() / "tetsumado.html", 4 << 20), small);
+
+  // Fill what is left, then try to save new settings.
+  writeAsset("filler", std::string(200 << 10, 'f'));
+  { std::ofstream rest(dataDir() / "rest", std::ios::binary); rest << std::string(256 << 10, 'r'); }
+  EXPECT_FALSE(saveSettings({10, "24"}) && readWholeFile(settingsPath(), 1024) != settingsFileBytes({10, "24"}));
+  const auto content = readWholeFile(settingsPath(), settingsFileLimit);
+  ASSERT_TRUE(content);
+  EXPECT_TRUE(*content == settingsFileBytes({30, "12"}) || *content == settingsFileBytes({10, "24"}));
+  for (const auto& name : namesInDataFolder()) EXPECT_NE(name.extension(), ".tmp") << name;
+}
+
+TEST_F(SmallFileSystem, AReadOnlyDiskGivesDefaultsAndPathsWithoutFailing) {
+  fs::create_directories(Mount / "TetsumadoSaver");
+  ASSERT_EQ(mount(nullptr, Mount.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  EXPECT_EQ(loadSettings(), settings{});
+  EXPECT_FALSE(saveSettings({10, "12"}));
+  EXPECT_EQ(writeAsset("tetsumado.html", "x"), Mount / "TetsumadoSaver" / "tetsumado.html");
+  EXPECT_TRUE(namesInDataFolder().empty());
 }
 
 }  // namespace
