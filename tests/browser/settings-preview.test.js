@@ -58,7 +58,7 @@ test('the preview shows one car of the train page, scaled to fill the box exactl
     assertSameBox(pd, inner, `${what} layer`);
 
     const frame = previewFrame(page);
-    assert.match(frame.url(), /\/tetsumado\.html\?cars=1&clock=24$/, what);
+    await frame.waitForURL(/\/tetsumado\.html\?cars=1&clock=24$/);
     await frame.waitForFunction(() => document.querySelectorAll('.car').length === 1);
     assert.deepEqual(await frame.evaluate(() => [innerWidth, innerHeight]), [1600, 900], what);
     assert.deepEqual(page.errors, [], what);
@@ -115,7 +115,7 @@ test('the slider never reloads the preview; the other clock format always does, 
     const list = await addresses();
     assert.equal(list.length, n, `after choosing ${clock}`);
     assert.equal(list.at(-1), `tetsumado.html?cars=1&clock=${clock}`);
-    assert.match(frame.url(), new RegExp(`clock=${clock}$`));
+    await frame.waitForURL(new RegExp(`/tetsumado\\.html\\?cars=1&clock=${clock}$`));
   }
   assert.equal(await frame.evaluate(() => window.__sameDocument), undefined, 'the new format is a new document');
   assert.deepEqual(await posted(page), []);
