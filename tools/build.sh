@@ -3,5 +3,5 @@
 # and the Windows build into build/windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTETSUMADO_WINDOWS=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"

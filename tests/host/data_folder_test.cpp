@@ -147,6 +147,17 @@ TEST_F(DataFolder, ReturnsThePathEvenWhenNothingCanBeWritten) {
   EXPECT_EQ(loadSettings(), settings{});
 }
 
+TEST_F(DataFolder, CopesWithAVeryLongFolderPath) {
+  fs::path local = Scratch;
+  for (int i = 0; i < 30; ++i) local /= "abcdefghij";
+  setEnvironment("LOCALAPPDATA", local);
+  const fs::path page = writeAsset("tetsumado.html", "<p>long</p>");
+  EXPECT_EQ(page, (local / "TetsumadoSaver" / "tetsumado.html").lexically_normal());
+  saveSettings({40, "12"});
+  const settings loaded = loadSettings();
+  EXPECT_TRUE(loaded == settings{} || loaded == (settings{40, "12"}));
+}
+
 TEST_F(DataFolder, LoadsDefaultsWithoutAFile) { EXPECT_EQ(loadSettings(), (settings{0, "24"})); }
 
 TEST_F(DataFolder, SavesAndLoadsTheSettings) {
@@ -161,6 +172,9 @@ TEST_F(DataFolder, SavesAndLoadsTheSettings) {
 TEST_F(DataFolder, LoadsDefaultsFromFilesThatAreNotSettings) {
   writeAll(settingsPath(), "{\"dim\": 30, \"pad\": \"" + std::string(settingsFileLimit, ' ') + "\"}");
   EXPECT_EQ(loadSettings(), settings{}) << "an oversized file is not read";
+  writeAll(settingsPath(), "{\"dim\": 30}");
+  fs::resize_file(settingsPath(), std::uintmax_t{1} << 30);
+  EXPECT_EQ(loadSettings(), settings{}) << "a 1 GiB file is not read";
 
   fs::remove(settingsPath());
   fs::create_directory(settingsPath());
