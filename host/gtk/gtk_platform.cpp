@@ -1,0 +1,276 @@
+#include "gtk_platform.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "data_folder.h"
+#include "host_window.h"
+#include "web_view.h"
+#include "x_session.h"
+
+namespace tetsumado::gtk {
+
+namespace {
+
+rect asRect(const screenRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+screenRect asScreenRect(const rect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+
+windowHandle handleOf(GtkWidget* window) {
+  GdkWindow* own = gtk_widget_get_window(window);
+  return own ? static_cast<windowHandle>(gdk_x11_window_get_xid(own)) : 0;
+}
+
+// A host window that is destroyed (its parent went away) ends the message loop.
+void onDestroy(GtkWidget*, gpointer) { gtk_main_quit(); }
+
+gboolean onClose(GtkWidget*, GdkEvent*, gpointer data) {
+  static_cast<gtkPlatform*>(data)->quit();
+  return TRUE;
+}
+
+gboolean onFocusIn(GtkWidget* widget, GdkEvent*, gpointer data) {
+  bool* pending = static_cast<bool*>(data);
+  if (*pending && gtk_window_is_active(GTK_WINDOW(widget))) {
+    *pending = false;
+    gtk_window_set_keep_above(GTK_WINDOW(widget), FALSE);
+  }
+  return FALSE;
+}
+
+screenRect intersection(const screenRect& a, const screenRect& b) {
+  screenRect out{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+                 std::min(a.Bottom, b.Bottom)};
+  if (out.Right <= out.Left || out.Bottom <= out.Top) return a;
+  return out;
+}
+
+long long distanceToRect(const screenRect& r, int x, int y) {
+  const long long dx = x < r.Left ? r.Left - x : (x >= r.Right ? x - r.Right + 1 : 0);
+  const long long dy = y < r.Top ? r.Top - y : (y >= r.Bottom ? y - r.Bottom + 1 : 0);
+  return dx * dx + dy * dy;
+}
+
+// The monitors as RandR 1.5 lists them, else as GDK knows them (device pixels).
+std::vector<screenRect> knownMonitors() {
+  std::vector<screenRect> list = randrMonitors();
+  if (!list.empty()) return list;
+  GdkDisplay* display = gdk_display_get_default();
+  for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    const int scale = gdk_monitor_get_scale_factor(monitor);
+    list.push_back({area.x * scale, area.y * scale, (area.x + area.width) * scale, (area.y + area.height) * scale});
+  }
+  return list;
+}
+
+// Asks the window manager to hand the foreground to a window of another client.
+void activateForeign(windowHandle window) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || window == 0) return;
+  Display* x = gdk_x11_display_get_xdisplay(display);
+  gdk_x11_display_error_trap_push(display);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(window);
+  event.xclient.message_type = XInternAtom(x, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // from a pager-like client: the user asked for it
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XRaiseWindow(x, static_cast<Window>(window));
+  XFlush(x);
+  gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+inputProbe& watcherProbe() {
+  thread_local inputProbe probe;
+  return probe;
+}
+
+}  // namespace
+
+void gtkPlatform::setFullScreen() { fullScreen_ = true; }
+void gtkPlatform::setTopmostPending() { topmostPending_ = true; }
+void gtkPlatform::keepOwner(windowHandle owner) { owner_ = owner; }
+void gtkPlatform::registerClass() {}
+
+std::vector<rect> gtkPlatform::monitors() {
+  std::vector<rect> list;
+  for (const auto& monitor : knownMonitors()) list.push_back(asRect(monitor));
+  return list;
+}
+
+rect gtkPlatform::workArea(windowHandle nearWindow) {
+  int x = 0, y = 0;
+  screenRect around{};
+  if (nearWindow != 0 && foreignWindowRect(nearWindow, around)) {
+    x = around.Left + around.width() / 2;
+    y = around.Top + around.height() / 2;
+  } else {
+    GdkDisplay* display = gdk_display_get_default();
+    if (GdkMonitor* primary = display ? gdk_display_get_primary_monitor(display) : nullptr) {
+      GdkRectangle area;
+      gdk_monitor_get_geometry(primary, &area);
+      const int scale = gdk_monitor_get_scale_factor(primary);
+      x = area.x * scale;
+      y = area.y * scale;
+    }
+  }
+  const std::vector<screenRect> list = knownMonitors();
+  if (list.empty()) return asRect(workAreaAt(x, y));
+  const auto nearest = std::min_element(list.begin(), list.end(), [&](const screenRect& a, const screenRect& b) {
+    return distanceToRect(a, x, y) < distanceToRect(b, x, y);
+  });
+  // GDK's work area belongs to a whole output; a monitor the user split off keeps its own share.
+  return asRect(intersection(*nearest, workAreaAt(nearest->Left, nearest->Top)));
+}
+
+std::uint32_t gtkPlatform::systemDpi() { return gtk::systemDpi(); }
+
+// The pointer is hidden window by window (setFullScreen); X has no switch for the whole screen.
+void gtkPlatform::hideCursor() {}
+
+windowHandle gtkPlatform::createWindow(const windowSpec& spec) {
+  GtkWidget* window = nullptr;
+  const screenRect bounds = asScreenRect(spec.Bounds);
+  switch (spec.Kind) {
+    case windowKind::show:
+      window = monitorWindow(bounds);
+      break;
+    case windowKind::preview:
+      window = embeddedWindow(spec.Parent, bounds.width(), bounds.height());
+      break;
+    case windowKind::dialog:
+      window = dialogWindow(bounds.Left, bounds.Top, bounds.width(), bounds.height(), spec.Title, spec.Parent);
+      if (topmostPending_) g_signal_connect(window, "focus-in-event", G_CALLBACK(onFocusIn), &topmostPending_);
+      break;
+  }
+  if (fullScreen_) hidePointer(window);
+  g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
+  g_signal_connect(window, "delete-event", G_CALLBACK(onClose), this);
+  gtk_widget_realize(window);
+  gtk_widget_show(window);
+
+  const windowHandle handle = handleOf(window);
+  windows_[handle] = {window, nullptr};
+  if (spec.Kind == windowKind::preview && followParentSize_) {
+    const int scale = windowScale();
+    watchForeignWindow(
+        spec.Parent, [] {},
+        [window, scale](int width, int height) {
+          struct size {
+            GtkWidget* Window;
+            int Width, Height;
+          };
+          g_idle_add(
+              [](gpointer data) -> gboolean {
+                std::unique_ptr<size> s(static_cast<size*>(data));
+                gtk_window_resize(GTK_WINDOW(s->Window), std::max(1, s->Width), std::max(1, s->Height));
+                return G_SOURCE_REMOVE;
+              },
+              new size{window, width / scale, height / scale});
+        });
+  }
+  return handle;
+}
+
+windowHandle gtkPlatform::createPlainWindow(int width, int height) {
+  GtkWidget* window = plainWindow(width, height, "Kiriwa Line Tetsumado");
+  g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
+  g_signal_connect(window, "delete-event", G_CALLBACK(onClose), this);
+  gtk_widget_realize(window);
+  gtk_widget_show(window);
+  const windowHandle handle = handleOf(window);
+  windows_[handle] = {window, nullptr};
+  return handle;
+}
+
+GtkWidget* gtkPlatform::widgetOf(windowHandle window) const {
+  const auto found = windows_.find(window);
+  return found == windows_.end() ? nullptr : found->second.Window;
+}
+
+std::optional<rect> gtkPlatform::windowRect(windowHandle window) {
+  screenRect r{};
+  if (window == 0 || !foreignWindowRect(window, r)) return std::nullopt;
+  return asRect(r);
+}
+
+rect gtkPlatform::clientRect(windowHandle window) {
+  int width = 0, height = 0;
+  if (window == 0 || !foreignWindowSize(window, width, height)) return {};
+  return {0, 0, width, height};
+}
+
+bool gtkPlatform::isWindow(windowHandle window) {
+  int width = 0, height = 0;
+  return window != 0 && foreignWindowSize(window, width, height);
+}
+
+// X has no disabled state for a window; the dialog is modal and transient for its owner instead.
+void gtkPlatform::enableWindow(windowHandle, bool) {}
+
+void gtkPlatform::bringToFront(windowHandle window) {
+  if (GtkWidget* own = widgetOf(window)) {
+    gtk_window_present_with_time(GTK_WINDOW(own), gdk_x11_get_server_time(gtk_widget_get_window(own)));
+  } else {
+    activateForeign(window);
+  }
+}
+
+void gtkPlatform::darkCaption(windowHandle window) {
+  // A window manager that draws captions with the GTK theme follows the dark variant.
+  if (GtkWidget* own = widgetOf(window)) {
+    g_object_set(gtk_widget_get_settings(own), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  }
+}
+
+bool gtkPlatform::newView(windowHandle window, const std::string& address, messageCallback callback) {
+  const auto found = windows_.find(window);
+  if (found == windows_.end()) return false;
+  GtkWidget* view = newWebView(found->second.Window, dataDir() / "WebKitGTK", address,
+                               callback ? gtk::messageCallback(std::move(callback)) : gtk::messageCallback{});
+  found->second.View = view;
+  if (fullScreen_) hidePointer(view);
+  return view != nullptr;
+}
+
+void gtkPlatform::focusView(windowHandle window) {
+  const auto found = windows_.find(window);
+  if (found == windows_.end() || !found->second.View) return;
+  gtk_window_present(GTK_WINDOW(found->second.Window));
+  gtk_widget_grab_focus(found->second.View);
+}
+
+void gtkPlatform::loop() { gtk_main(); }
+
+void gtkPlatform::quit() {
+  if (owner_ != 0) activateForeign(owner_);
+  _exit(0);
+}
+
+void gtkPlatform::exitProcess(int code) { _exit(code); }
+
+void gtkPlatform::startBackground(std::function<void()> task) { std::thread(std::move(task)).detach(); }
+
+point gtkPlatform::pointer() {
+  const auto at = watcherProbe().pointer();
+  return {at.X, at.Y};
+}
+
+std::uint64_t gtkPlatform::lastInputTick() { return watcherProbe().inputCount(); }
+
+void gtkPlatform::sleepMs(std::uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace tetsumado::gtk

@@ -1,0 +1,62 @@
+#pragma once
+// The X11 side of the seam: GTK 3 windows, WebKitGTK views, and Xlib reads on connections of our own.
+#include <gtk/gtk.h>
+
+#include <map>
+
+#include "platform.h"
+
+namespace tetsumado::gtk {
+
+class gtkPlatform : public platform {
+ public:
+  void setFullScreen() override;
+  void setTopmostPending() override;
+  void keepOwner(windowHandle owner) override;
+  void registerClass() override;
+
+  std::vector<rect> monitors() override;
+  rect workArea(windowHandle nearWindow) override;
+  std::uint32_t systemDpi() override;
+  void hideCursor() override;
+
+  windowHandle createWindow(const windowSpec& spec) override;
+  std::optional<rect> windowRect(windowHandle window) override;
+  rect clientRect(windowHandle window) override;
+  bool isWindow(windowHandle window) override;
+  void enableWindow(windowHandle window, bool enabled) override;
+  void bringToFront(windowHandle window) override;
+  void darkCaption(windowHandle window) override;
+
+  bool newView(windowHandle window, const std::string& address, messageCallback callback) override;
+  void focusView(windowHandle window) override;
+
+  void loop() override;
+  [[noreturn]] void quit() override;
+  [[noreturn]] void exitProcess(int code) override;
+
+  void startBackground(std::function<void()> task) override;
+  point pointer() override;
+  std::uint64_t lastInputTick() override;
+  void sleepMs(std::uint32_t milliseconds) override;
+
+  // Linux only: a window of our own for watching the show at a desk (closing it ends the process).
+  windowHandle createPlainWindow(int width, int height);
+  // Where the embedded window of the next createWindow follows its parent's size.
+  void followParentSize() { followParentSize_ = true; }
+
+ private:
+  struct hostWindow {
+    GtkWidget* Window = nullptr;
+    GtkWidget* View = nullptr;
+  };
+  GtkWidget* widgetOf(windowHandle window) const;
+
+  std::map<windowHandle, hostWindow> windows_;
+  bool fullScreen_ = false;
+  bool topmostPending_ = false;
+  bool followParentSize_ = false;
+  windowHandle owner_ = 0;
+};
+
+}  // namespace tetsumado::gtk

@@ -1,0 +1,32 @@
+#pragma once
+// The XScreenSaver conventions on top of the Windows command-line forms: a hack is told where to
+// draw with -root or -window-id, or finds the window in XSCREENSAVER_WINDOW.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tetsumado::gtk {
+
+enum class hackTarget {
+  none,      // not a hack: the Windows forms decide
+  window,    // draw into Window (given by -window-id or XSCREENSAVER_WINDOW)
+  root,      // -root without XSCREENSAVER_WINDOW: draw over the root window
+  windowed,  // hack options but nowhere to draw: a window of our own
+};
+
+struct hackLaunch {
+  hackTarget Target = hackTarget::none;
+  std::uint64_t Window = 0;
+  std::optional<std::int64_t> Dim;   // -dim N, overrides the saved brightness
+  std::optional<std::string> Clock;  // -clock 12|24, overrides the saved clock format
+};
+
+// A window id as X tools print it: hexadecimal with 0x (either case) or decimal.
+std::optional<std::uint64_t> readXWindowId(std::string_view text);
+
+// args are the arguments after the program name; environmentWindow is XSCREENSAVER_WINDOW, if set.
+hackLaunch decideHack(const std::vector<std::string>& args, std::optional<std::string_view> environmentWindow);
+
+}  // namespace tetsumado::gtk

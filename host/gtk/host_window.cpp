@@ -1,0 +1,150 @@
+#include "host_window.h"
+
+#include <gdk/gdkx.h>
+
+#include <cmath>
+
+namespace tetsumado::gtk {
+
+namespace {
+
+void blankCursorOn(GtkWidget* widget, gpointer) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  if (!window) return;
+  GdkCursor* blank = gdk_cursor_new_for_display(gdk_window_get_display(window), GDK_BLANK_CURSOR);
+  gdk_window_set_cursor(window, blank);
+  g_object_unref(blank);
+}
+
+void blankCursorEverywhere(GtkWidget* widget, gpointer data) {
+  blankCursorOn(widget, data);
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), blankCursorEverywhere, data);
+}
+
+void onChildAdded(GtkContainer*, GtkWidget* child, gpointer) { hidePointer(child); }
+
+GdkWindow* foreignWindow(std::uint64_t id) {
+  return gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), static_cast<Window>(id));
+}
+
+}  // namespace
+
+void paintBlack(GtkWidget* window) {
+  static GtkCssProvider* black = [] {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, "window.tetsumado { background-color: #000000; }", -1, nullptr);
+    return provider;
+  }();
+  GtkStyleContext* style = gtk_widget_get_style_context(window);
+  gtk_style_context_add_class(style, "tetsumado");
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(black), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void hidePointer(GtkWidget* widget) {
+  g_signal_connect(widget, "realize", G_CALLBACK(blankCursorOn), nullptr);
+  g_signal_connect(widget, "map", G_CALLBACK(blankCursorEverywhere), nullptr);
+  if (GTK_IS_CONTAINER(widget)) g_signal_connect(widget, "add", G_CALLBACK(onChildAdded), nullptr);
+  if (gtk_widget_get_realized(widget)) blankCursorEverywhere(widget, nullptr);
+}
+
+GtkWidget* monitorWindow(const screenRect& monitor) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  paintBlack(window);
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
+  gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  const int scale = windowScale();
+  gtk_window_move(GTK_WINDOW(window), monitor.Left / scale, monitor.Top / scale);
+  gtk_window_set_default_size(GTK_WINDOW(window), monitor.width() / scale, monitor.height() / scale);
+  gtk_window_resize(GTK_WINDOW(window), monitor.width() / scale, monitor.height() / scale);
+
+  // Where the rectangle is one GDK knows as a monitor, a window manager may also make it full
+  // screen there, above its panels. A monitor GDK does not know (part of a split output) would be
+  // filled whole, so it keeps the plain placement.
+  GdkDisplay* display = gdk_display_get_default();
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkRectangle area;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    if (area.x * scale == monitor.Left && area.y * scale == monitor.Top && area.width * scale == monitor.width() &&
+        area.height * scale == monitor.height()) {
+      gtk_window_fullscreen(GTK_WINDOW(window));
+      break;
+    }
+  }
+  hidePointer(window);
+  return window;
+}
+
+GtkWidget* embeddedWindow(std::uint64_t parent, int width, int height) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
+  paintBlack(window);
+  const int scale = windowScale();
+  gtk_window_set_default_size(GTK_WINDOW(window), std::max(1, width / scale), std::max(1, height / scale));
+  gtk_widget_realize(window);
+  GdkWindow* own = gtk_widget_get_window(window);
+  gdk_x11_window_set_frame_sync_enabled(own, FALSE);
+  // Over the root window there is nothing to reparent into: the window simply covers the screen.
+  if (parent == gdk_x11_window_get_xid(gdk_get_default_root_window())) {
+    gtk_window_move(GTK_WINDOW(window), 0, 0);
+  } else if (GdkWindow* host = foreignWindow(parent)) {
+    gdk_window_reparent(own, host, 0, 0);
+  }
+  return window;
+}
+
+GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& title, std::uint64_t owner) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  paintBlack(window);
+  gtk_window_set_title(GTK_WINDOW(window), title.c_str());
+  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+  gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+  gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+  const int scale = windowScale();
+  gtk_widget_set_size_request(window, width / scale, height / scale);
+  gtk_window_set_default_size(GTK_WINDOW(window), width / scale, height / scale);
+  gtk_window_move(GTK_WINDOW(window), x / scale, y / scale);
+  g_object_set(gtk_widget_get_settings(window), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  gtk_widget_realize(window);
+  if (owner != 0) {
+    if (GdkWindow* host = foreignWindow(owner)) {
+      gdk_window_set_transient_for(gtk_widget_get_window(window), host);
+      gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+    }
+  }
+  return window;
+}
+
+GtkWidget* plainWindow(int width, int height, const std::string& title) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  paintBlack(window);
+  gtk_window_set_title(GTK_WINDOW(window), title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+  return window;
+}
+
+unsigned systemDpi() {
+  const double logical = gdk_screen_get_resolution(gdk_screen_get_default());
+  const double dpi = (logical > 0 ? logical : 96.0) * windowScale();
+  return static_cast<unsigned>(std::lround(dpi));
+}
+
+int windowScale() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+  return scale > 0 ? scale : 1;
+}
+
+screenRect workAreaAt(int x, int y) {
+  const int scale = windowScale();
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x / scale, y / scale);
+  GdkRectangle area{0, 0, 1920, 1080};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return {area.x * scale, area.y * scale, (area.x + area.width) * scale, (area.y + area.height) * scale};
+}
+
+}  // namespace tetsumado::gtk

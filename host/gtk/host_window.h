@@ -1,0 +1,42 @@
+#pragma once
+// The host's windows on X11: one over each monitor in the show, one inside a window someone
+// else owns (the preview, an XScreenSaver window), the settings dialog, and a plain window.
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <string>
+
+#include "x_session.h"
+
+namespace tetsumado::gtk {
+
+// Black until the web view paints; closing it ends the process through onClose.
+void paintBlack(GtkWidget* window);
+
+// Undecorated, above the others, exactly over the rectangle, pointer hidden. Not shown yet.
+GtkWidget* monitorWindow(const screenRect& monitor);
+
+// A window drawn inside parent (an X window id), filling width × height from its top-left.
+// Override-redirect before its first map and without frame sync: the parent's window manager,
+// if any, must not wait for frames it will never be told about.
+GtkWidget* embeddedWindow(std::uint64_t parent, int width, int height);
+
+// The settings dialog: captioned, fixed size, at x, y, transient for owner when there is one.
+GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& title, std::uint64_t owner);
+
+// An ordinary resizable window for watching the show at a desk.
+GtkWidget* plainWindow(int width, int height, const std::string& title);
+
+// Hides the pointer over the window and everything inside it, now and whenever it is realized.
+void hidePointer(GtkWidget* widget);
+
+// The system DPI as GTK reports it for the default screen, in device pixels (96 when unknown).
+unsigned systemDpi();
+
+// GTK's window scale: logical pixels of a GtkWindow per device pixel.
+int windowScale();
+
+// The work area of the monitor that holds the point (device pixels).
+screenRect workAreaAt(int x, int y);
+
+}  // namespace tetsumado::gtk

@@ -1,0 +1,27 @@
+#pragma once
+// One WebKitGTK view per host window. All views of the process share one web process, keep their
+// profile under the data folder, paint black until the page does, and offer the page nothing
+// beyond the page itself: no context menu, no developer tools, no zoom.
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tetsumado::gtk {
+
+// Receives each message the page's top frame posts with window.chrome.webview.postMessage, as
+// UTF-8; anything but a string arrives as empty text.
+using messageCallback = std::function<void(std::string_view)>;
+
+// profileFolder holds the web views' data and cache; the first call fixes it for the process.
+// The view fills window (a GtkWindow with no child yet) and starts loading address.
+GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder, const std::string& address,
+                      messageCallback onMessage);
+
+// Whether WebKit may use the GPU: only where there is a render node. Without one its GL path
+// pushes whole frames through the X server and costs several times the CPU.
+bool gpuRenderNodePresent();
+
+}  // namespace tetsumado::gtk

@@ -1,0 +1,68 @@
+#pragma once
+// Facts read straight from the X server on connections of our own, so that the watcher threads
+// never touch GDK's connection.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace tetsumado::gtk {
+
+struct screenRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+  int width() const { return Right - Left; }
+  int height() const { return Bottom - Top; }
+  bool operator==(const screenRect&) const = default;
+};
+
+// Must run before any other Xlib or GDK call: the watchers use Xlib from their own threads.
+void prepareThreads();
+
+// After GDK has opened its display: errors on our own connections (a window that has gone away)
+// are expected answers there, not faults; GDK keeps handling its own.
+void quietOwnConnectionErrors();
+
+// The RandR 1.5 monitor list, monitors the user defined without an output included; a monitor
+// that wholly contains another listed one (the automatic monitor of a split output) is left out.
+// Empty when the server has no RandR 1.5.
+std::vector<screenRect> randrMonitors();
+
+// The list as given with every rectangle that wholly contains another one left out.
+std::vector<screenRect> withoutContainers(std::vector<screenRect> list);
+
+// Pointer position and a count of input events, from one connection that stays open.
+class inputProbe {
+ public:
+  inputProbe();
+  ~inputProbe();
+  inputProbe(const inputProbe&) = delete;
+  inputProbe& operator=(const inputProbe&) = delete;
+
+  struct point {
+    int X = 0, Y = 0;
+    bool operator==(const point&) const = default;
+  };
+  point pointer();
+  // Grows by one whenever the server's idle time went back since the last call: some input
+  // arrived in between (a key, a button, the wheel or the pointer).
+  std::uint64_t inputCount();
+
+ private:
+  void* display_ = nullptr;
+  point last_{};
+  std::uint64_t count_ = 0;
+  unsigned long idle_ = 0;
+  bool haveIdle_ = false;
+};
+
+// Watches a window that belongs to someone else, on a thread of its own. gone() runs on that
+// thread when the window no longer exists; resized(width, height) when its size changes.
+void watchForeignWindow(std::uint64_t window, std::function<void()> gone,
+                        std::function<void(int, int)> resized);
+
+// Whether the id names a window now, and its size (0 × 0 when it does not).
+bool foreignWindowSize(std::uint64_t window, int& width, int& height);
+
+// The window's outer rectangle in root coordinates.
+bool foreignWindowRect(std::uint64_t window, screenRect& rect);
+
+}  // namespace tetsumado::gtk
