@@ -25,7 +25,7 @@ test('fit narrows only what is too wide, with three decimals, never enlarging', 
     [400, 790, ''],
     [1580, 790, 'scaleX(0.500)'],
     [1000, 790, 'scaleX(0.790)'],
-    [1377, 790, 'scaleX(0.573)'],
+    [1377, 790, 'scaleX(0.574)'],
     [381, 380, 'scaleX(0.997)'],
   ];
   for (const [w, max, want] of rows) {

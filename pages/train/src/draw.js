@@ -15,11 +15,7 @@ export function fit(el, max) {
   if (!el) return;
   el.style.transform = '';
   const w = el.offsetWidth;
-  if (w > max) {
-    // Rounded down, so the squeezed text never pokes out of its room.
-    const s = Math.floor((max / w) * 1000) / 1000;
-    el.style.transform = `scaleX(${s.toFixed(3)})`;
-  }
+  if (w > max) el.style.transform = `scaleX(${(max / w).toFixed(3)})`;
 }
 
 export function pad(v) {
