@@ -1,0 +1,134 @@
+#include "modes.h"
+
+#include <string>
+
+#include "cars.h"
+#include "geometry.h"
+#include "input_watch.h"
+#include "page_address.h"
+#include "web_message.h"
+
+namespace tetsumado {
+
+namespace {
+
+std::string joined(const std::vector<int>& numbers) {
+  std::string text;
+  for (const int number : numbers) {
+    if (!text.empty()) text += ",";
+    text += std::to_string(number);
+  }
+  return text;
+}
+
+queryValues showQuery(const settings& chosen, const monitorCars& share) {
+  queryValues values = chosen.query();
+  values["cars"] = {std::to_string(share.Cars.size())};
+  values["carset"] = {joined(share.Cars)};
+  values["seat"] = {std::to_string(share.Seat)};
+  return values;
+}
+
+rect boundsAt(point topLeft, size extent) {
+  return {topLeft.X, topLeft.Y, std::int32_t(std::int64_t{topLeft.X} + extent.Width),
+          std::int32_t(std::int64_t{topLeft.Y} + extent.Height)};
+}
+
+}  // namespace
+
+void runFull(platform& host, const hostPages& pages) {
+  host.setFullScreen();
+  const settings chosen = host.loadSettings();
+  host.registerClass();
+  const auto page = host.writeAsset("tetsumado.html", pages.Train);
+  const std::vector<rect> screens = orderMonitors(host.monitors());
+  host.hideCursor();
+  for (const monitorCars& share : shareCars(screens, host.carOrder())) {
+    const windowHandle window = host.createWindow({windowKind::show, share.Monitor, 0, ""});
+    // Each view is ready before the next window is made, so the windows come up in order.
+    host.newView(window, fileURL(page, showQuery(chosen, share)), nullptr);
+  }
+  host.startBackground([&host] { watchInput(host); });
+  host.loop();
+}
+
+void runPreview(platform& host, const hostPages& pages, windowHandle parent) {
+  host.registerClass();
+  const rect area = host.clientRect(parent);
+  const windowHandle window =
+      host.createWindow({windowKind::preview, {0, 0, area.Right, area.Bottom}, parent, ""});
+  // Watching before the view exists: a parent that goes away during start-up still ends us.
+  host.startBackground([&host, parent] { watchParent(host, parent); });
+  queryValues values = host.loadSettings().query();
+  values["cars"] = {"1"};
+  const auto page = host.writeAsset("tetsumado.html", pages.Train);
+  host.newView(window, fileURL(page, values), nullptr);
+  host.loop();
+}
+
+void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
+  // The settings page's preview frame loads the train page beside it.
+  host.writeAsset("tetsumado.html", pages.Train);
+  const auto page = host.writeAsset("settings.html", pages.Settings);
+  host.registerClass();
+  const size extent = dialogSize(host.systemDpi());
+  const std::optional<rect> ownerRect = owner != 0 ? host.windowRect(owner) : std::nullopt;
+  const rect work = host.workArea(ownerRect ? owner : 0);
+  const point topLeft = placeOver(ownerRect ? &*ownerRect : nullptr, work, extent.Width, extent.Height);
+  host.setTopmostPending();
+  const windowHandle dialog =
+      host.createWindow({windowKind::dialog, boundsAt(topLeft, extent), owner, std::string(dialogTitle)});
+  host.bringToFront(dialog);
+  host.darkCaption(dialog);
+  if (owner != 0) {
+    host.keepOwner(owner);
+    host.enableWindow(owner, false);
+  }
+  const std::string address = fileURL(page, host.loadSettings().query());
+  host.newView(dialog, address, [&host](std::string_view text) { actOnMessage(host, text); });
+  host.focusView(dialog);
+  host.loop();
+}
+
+int runLaunch(platform& host, const hostPages& pages, const launch& decision) {
+  switch (decision.Mode) {
+    case launchMode::full:
+      runFull(host, pages);
+      break;
+    case launchMode::preview:
+      runPreview(host, pages, decision.Handle);
+      break;
+    case launchMode::config:
+      runConfig(host, pages, decision.Handle);
+      break;
+    case launchMode::none:
+      break;
+  }
+  return 0;
+}
+
+void watchInput(platform& host) {
+  host.sleepMs(inputGraceMs);
+  inputWatch watch({host.pointer(), host.lastInputTick()});
+  for (;;) {
+    host.sleepMs(inputPollMs);
+    const point pointer = host.pointer();
+    if (watch.ends({pointer, host.lastInputTick()})) host.exitProcess(0);
+  }
+}
+
+void watchParent(platform& host, windowHandle parent) {
+  for (;;) {
+    host.sleepMs(parentPollMs);
+    if (!host.isWindow(parent)) host.exitProcess(0);
+  }
+}
+
+void actOnMessage(platform& host, std::string_view text) {
+  const std::optional<webMessage> message = decodeWebMessage(text);
+  if (!message) return;
+  if (const std::optional<settings> chosen = settingsToSave(*message)) host.saveSettings(*chosen);
+  host.quit();
+}
+
+}  // namespace tetsumado

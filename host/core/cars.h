@@ -1,0 +1,32 @@
+#pragma once
+// Which car of the train each panel shows, across every monitor at once.
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "geometry.h"
+
+namespace tetsumado {
+
+inline constexpr int CARS = 11;
+
+// A random order of the numbers 0 to 8, fresh on every call.
+std::array<int, 9> randomCarOrder();
+
+// Car 1 first, car 11 last, distinct middle cars (taken from order, ascending) between; past 11
+// slots the list starts again at car 1. order must hold each of 0 to 8 once.
+std::vector<int> pickCars(std::size_t total, const std::array<int, 9>& order);
+
+// One monitor's share of the panels.
+struct monitorCars {
+  rect Monitor;
+  std::vector<int> Cars;  // left to right
+  std::size_t Seat = 0;   // slots held by the monitors before this one
+
+  bool operator==(const monitorCars&) const = default;
+};
+
+// monitors in their final order (see orderMonitors).
+std::vector<monitorCars> shareCars(const std::vector<rect>& monitors, const std::array<int, 9>& order);
+
+}  // namespace tetsumado

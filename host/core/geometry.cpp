@@ -1,0 +1,55 @@
+#include "geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tetsumado {
+
+std::vector<rect> orderMonitors(std::vector<rect> monitors) {
+  if (monitors.empty()) return {rect{0, 0, 1920, 1080}};
+  std::stable_sort(monitors.begin(), monitors.end(), [](const rect& a, const rect& b) {
+    if (a.Left != b.Left) return a.Left < b.Left;
+    return a.Top < b.Top;
+  });
+  return monitors;
+}
+
+int carsPerMonitor(const rect& monitor) {
+  const auto height = monitor.height();
+  if (height <= 0) return 1;
+  const double across = (double(monitor.width()) / double(height)) / (16.0 / 9.0);
+  const double rounded = std::round(across);  // halves away from zero
+  return int(std::clamp(rounded, 1.0, 3.0));
+}
+
+size dialogSize(std::uint32_t dpi) {
+  if (dpi == 0) dpi = 96;
+  // 64-bit so that no DPI a system can report overflows the product.
+  return {std::uint32_t(std::uint64_t{dpi} * 600 / 96), std::uint32_t(std::uint64_t{dpi} * 840 / 96)};
+}
+
+namespace {
+
+// Halving a signed 32-bit sum, truncated toward zero; the sum itself is taken in 64 bits.
+std::int32_t middle(std::int32_t a, std::int32_t b) {
+  return std::int32_t((std::int64_t{a} + b) / 2);
+}
+
+std::int64_t clampInside(std::int64_t position, std::int64_t extent, std::int32_t low, std::int32_t high) {
+  return std::max(std::min(position, std::int64_t{high} - extent), std::int64_t{low});
+}
+
+}  // namespace
+
+point placeOver(const rect* owner, const rect& workArea, std::uint32_t width, std::uint32_t height) {
+  point centre;
+  if (owner != nullptr) centre = {middle(owner->Left, owner->Right), middle(owner->Top, owner->Bottom)};
+  if (centre == point{0, 0})
+    centre = {middle(workArea.Left, workArea.Right), middle(workArea.Top, workArea.Bottom)};
+  const std::int64_t x = std::int64_t{centre.X} - std::int64_t{width} / 2;
+  const std::int64_t y = std::int64_t{centre.Y} - std::int64_t{height} / 2;
+  return {std::int32_t(clampInside(x, width, workArea.Left, workArea.Right)),
+          std::int32_t(clampInside(y, height, workArea.Top, workArea.Bottom))};
+}
+
+}  // namespace tetsumado

@@ -1,0 +1,48 @@
+#pragma once
+// Screen geometry the modes decide on: monitor order, panels per monitor, the dialog's size and
+// where it goes.
+#include <cstdint>
+#include <vector>
+
+namespace tetsumado {
+
+struct point {
+  std::int32_t X = 0;
+  std::int32_t Y = 0;
+
+  bool operator==(const point&) const = default;
+};
+
+// Left and Top inclusive, Right and Bottom exclusive, virtual-screen pixels.
+struct rect {
+  std::int32_t Left = 0;
+  std::int32_t Top = 0;
+  std::int32_t Right = 0;
+  std::int32_t Bottom = 0;
+
+  std::int64_t width() const { return std::int64_t{Right} - Left; }
+  std::int64_t height() const { return std::int64_t{Bottom} - Top; }
+  bool operator==(const rect&) const = default;
+};
+
+// Left to right, and top first for equal Left; the one 1920 x 1080 screen at 0, 0 when empty.
+std::vector<rect> orderMonitors(std::vector<rect> monitors);
+
+// 1 to 3 panels side by side, by how many 16:9 screens fit across the monitor.
+int carsPerMonitor(const rect& monitor);
+
+struct size {
+  std::uint32_t Width = 0;
+  std::uint32_t Height = 0;
+
+  bool operator==(const size&) const = default;
+};
+
+// The settings dialog's outer size: 600 x 840 at 96 DPI, scaled down-rounding; 0 DPI counts as 96.
+size dialogSize(std::uint32_t dpi);
+
+// Top-left of a width x height dialog: centred over the owner's rectangle (none, or one centred on
+// 0, 0, means the work area's centre), then pushed inside the work area, left and top edges last.
+point placeOver(const rect* owner, const rect& workArea, std::uint32_t width, std::uint32_t height);
+
+}  // namespace tetsumado

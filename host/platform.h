@@ -1,0 +1,125 @@
+#pragma once
+// The seam between the three modes (host/app) and an operating system (host/win32, host/gtk).
+//
+// How to implement it
+// - Derive from `platform` and implement every pure virtual function. The storage functions
+//   (writeAsset, loadSettings, saveSettings) and carOrder already have working defaults (the data
+//   folder of host/core and a fresh random order); a backend normally keeps them.
+// - Window handles are plain 64-bit integers (an HWND, an X window id, or an index into a table
+//   of your own); 0 always means "no window". Handles that come from the command line (the
+//   preview's parent, the dialog's owner) are foreign windows of another process.
+// - Rectangles are in virtual-screen pixels: Left/Top inclusive, Right/Bottom exclusive, signed
+//   32-bit, the primary monitor's top-left at 0, 0. Text is UTF-8 throughout.
+// - Everything runs on the main thread, except the task given to startBackground: that task calls
+//   only pointer, lastInputTick, isWindow, sleepMs and exitProcess, so those five must be safe to
+//   call from a second thread while the main thread sits in loop(). The task never returns.
+// - Ending: exitProcess and quit end the process at once, without tearing windows down; they
+//   never return. loop() returns only when a host window is destroyed; the mode then returns and
+//   the entry returns 0.
+// - newView returns only when the web view is ready or has failed; false leaves the window black
+//   and the mode goes on. A failure reported by the web engine while completing the creation ends
+//   the process with code 1 (the backend does that itself). The message callback, when given,
+//   receives each text message the page posts, on the main thread, during loop().
+// - Nothing here reports errors: a failed OS call yields the documented fallback and the mode
+//   goes on.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry.h"
+#include "settings.h"
+
+namespace tetsumado {
+
+using windowHandle = std::uint64_t;
+
+// The three kinds of host window, each with its fixed look.
+enum class windowKind {
+  show,     // borderless, topmost, no taskbar button, covering Bounds (one per monitor); no parent
+  preview,  // borderless child of Parent at Bounds, in the parent's client coordinates
+  dialog,   // captioned (title and close button only, no resizing), topmost until first activated,
+            // owned by Parent (0 = none); Bounds is the outer rectangle, caption included
+};
+
+struct windowSpec {
+  windowKind Kind = windowKind::show;
+  rect Bounds;
+  windowHandle Parent = 0;
+  std::string Title;  // dialog only
+
+  bool operator==(const windowSpec&) const = default;
+};
+
+// Receives each web message, UTF-8; a message that is not text arrives as "".
+using messageCallback = std::function<void(std::string_view message)>;
+
+class platform {
+ public:
+  virtual ~platform() = default;
+
+  // Host state. From setFullScreen on, the pointer is hidden over every host window.
+  virtual void setFullScreen() = 0;
+  // The next window created is the dialog: topmost until it is first activated as the foreground
+  // window, an ordinary window from then on.
+  virtual void setTopmostPending() = 0;
+  // Kept for quit(): re-enabled and brought to the foreground before the process ends.
+  virtual void keepOwner(windowHandle owner) = 0;
+
+  // Prepares whatever window creation needs (the window class); called once per mode.
+  virtual void registerClass() = 0;
+
+  // Every monitor's whole rectangle (not the work area), in any order; empty when none is known.
+  virtual std::vector<rect> monitors() = 0;
+  // The work area of the monitor nearest to the window, or of the primary monitor for 0.
+  virtual rect workArea(windowHandle nearWindow) = 0;
+  // The system's dots per inch, 0 when unknown.
+  virtual std::uint32_t systemDpi() = 0;
+
+  // Hides the pointer once, for the whole process.
+  virtual void hideCursor() = 0;
+
+  virtual windowHandle createWindow(const windowSpec& spec) = 0;
+  // The outer rectangle of any window, nothing when the handle names no window.
+  virtual std::optional<rect> windowRect(windowHandle window) = 0;
+  // The client area's size as a rectangle at 0, 0; all zero when the handle names no window.
+  virtual rect clientRect(windowHandle window) = 0;
+  virtual bool isWindow(windowHandle window) = 0;
+  virtual void enableWindow(windowHandle window, bool enabled) = 0;
+  // Pushes the window to the foreground even when another process owns the foreground.
+  virtual void bringToFront(windowHandle window) = 0;
+  // Asks for a dark caption; ignored where there is none.
+  virtual void darkCaption(windowHandle window) = 0;
+
+  // Fills the window with a web view that opens address. Its profile lives in
+  // dataDir()/"WebView2" (or the engine's equivalent). Returns whether the view is ready.
+  virtual bool newView(windowHandle window, const std::string& address, messageCallback callback) = 0;
+  // Moves the keyboard focus into the window's web view, if it has one that is ready.
+  virtual void focusView(windowHandle window) = 0;
+
+  // Runs the message loop until a host window is destroyed.
+  virtual void loop() = 0;
+  // Re-enables and foregrounds the kept owner, if any, then ends the process with code 0.
+  [[noreturn]] virtual void quit() = 0;
+  [[noreturn]] virtual void exitProcess(int code) = 0;
+
+  // Runs task on a background thread (see the thread rules above).
+  virtual void startBackground(std::function<void()> task) = 0;
+  // Background-safe reads and waits.
+  virtual point pointer() = 0;                // 0, 0 when the read fails
+  virtual std::uint64_t lastInputTick() = 0;  // any value that changes whenever input arrives
+  virtual void sleepMs(std::uint32_t milliseconds) = 0;
+
+  // Storage; the defaults use the per-user data folder.
+  virtual std::filesystem::path writeAsset(std::string_view name, std::string_view bytes);
+  virtual settings loadSettings();
+  virtual void saveSettings(const settings& value);
+  // A random order of the numbers 0 to 8, different on every run.
+  virtual std::array<int, 9> carOrder();
+};
+
+}  // namespace tetsumado

@@ -1,0 +1,241 @@
+#include "modes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "recording_platform.h"
+
+namespace tetsumado {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using testing::processEnded;
+using testing::recordingPlatform;
+
+const hostPages pages{"TRAIN", "SETTINGS"};
+
+TEST(FullShow, DoesEverythingInOrderForOneMonitor) {
+  recordingPlatform host;
+  host.Monitors = {{0, 0, 1920, 1080}};
+  runFull(host, pages);
+  EXPECT_THAT(host.Calls, ElementsAre("setFullScreen", "loadSettings", "registerClass",
+                                      "writeAsset tetsumado.html TRAIN", "monitors", "hideCursor", "carOrder",
+                                      "createWindow 101", "newView 101", "startBackground", "loop"));
+  EXPECT_THAT(host.Created, ElementsAre(windowSpec{windowKind::show, {0, 0, 1920, 1080}, 0, ""}));
+  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&seat=0"));
+}
+
+struct layoutCase {
+  const char* Name;
+  std::vector<rect> Reported;
+  std::array<int, 9> Order;
+  std::vector<rect> Windows;       // in the order they are made
+  std::vector<std::string> Query;  // each window's address after the '?'
+};
+
+class FullShowLayout : public ::testing::TestWithParam<layoutCase> {};
+
+TEST_P(FullShowLayout, GivesEachMonitorOneWindowAndItsShareOfTheCars) {
+  const layoutCase& c = GetParam();
+  recordingPlatform host;
+  host.Monitors = c.Reported;
+  host.Order = c.Order;
+  runFull(host, pages);
+  std::vector<rect> made;
+  for (const windowSpec& spec : host.Created) {
+    EXPECT_EQ(spec.Kind, windowKind::show);
+    EXPECT_EQ(spec.Parent, 0u);
+    made.push_back(spec.Bounds);
+  }
+  EXPECT_THAT(made, ElementsAreArray(c.Windows));
+  std::vector<std::string> queries;
+  for (const std::string& address : host.Addresses) {
+    EXPECT_EQ(address.rfind("file:///data/tetsumado.html?", 0), 0u) << address;
+    queries.push_back(address.substr(address.find('?') + 1));
+  }
+  EXPECT_THAT(queries, ElementsAreArray(c.Query));
+}
+
+constexpr std::array<int, 9> inOrder{0, 1, 2, 3, 4, 5, 6, 7, 8};
+constexpr std::array<int, 9> fourFirst{4, 0, 1, 2, 3, 5, 6, 7, 8};
+constexpr std::array<int, 9> sixFirst{6, 0, 1, 2, 3, 4, 5, 7, 8};
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FullShowLayout,
+    ::testing::Values(
+        layoutCase{
+            "one16by9", {{0, 0, 1920, 1080}}, inOrder, {{0, 0, 1920, 1080}}, {"cars=1&carset=1&seat=0"}},
+        layoutCase{"twoSideBySideReportedRightFirst",
+                   {{1920, 0, 3840, 1080}, {0, 0, 1920, 1080}},
+                   inOrder,
+                   {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}},
+                   {"cars=1&carset=1&seat=0", "cars=1&carset=11&seat=1"}},
+        layoutCase{"three",
+                   {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}, {3840, 0, 5760, 1080}},
+                   fourFirst,
+                   {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}, {3840, 0, 5760, 1080}},
+                   {"cars=1&carset=1&seat=0", "cars=1&carset=6&seat=1", "cars=1&carset=11&seat=2"}},
+        layoutCase{"wide16by9And32by9",
+                   {{0, 0, 1920, 1080}, {1920, 0, 5760, 1080}},
+                   sixFirst,
+                   {{0, 0, 1920, 1080}, {1920, 0, 5760, 1080}},
+                   {"cars=1&carset=1&seat=0", "cars=2&carset=8%2C11&seat=1"}},
+        layoutCase{"negativeLeftComesFirst",
+                   {{0, 0, 1920, 1080}, {-3840, 0, 0, 1080}},
+                   fourFirst,
+                   {{-3840, 0, 0, 1080}, {0, 0, 1920, 1080}},
+                   {"cars=2&carset=1%2C6&seat=0", "cars=1&carset=11&seat=2"}},
+        layoutCase{"stackedWithEqualLeftTopFirst",
+                   {{0, 1080, 1920, 2160}, {0, 0, 1920, 1080}},
+                   inOrder,
+                   {{0, 0, 1920, 1080}, {0, 1080, 1920, 2160}},
+                   {"cars=1&carset=1&seat=0", "cars=1&carset=11&seat=1"}},
+        layoutCase{
+            "twelveSlotsStartAgainAtCarOne",
+            {{0, 0, 3840, 1080},
+             {3840, 0, 7680, 1080},
+             {7680, 0, 11520, 1080},
+             {11520, 0, 15360, 1080},
+             {15360, 0, 19200, 1080},
+             {19200, 0, 23040, 1080}},
+            inOrder,
+            {{0, 0, 3840, 1080},
+             {3840, 0, 7680, 1080},
+             {7680, 0, 11520, 1080},
+             {11520, 0, 15360, 1080},
+             {15360, 0, 19200, 1080},
+             {19200, 0, 23040, 1080}},
+            {"cars=2&carset=1%2C2&seat=0", "cars=2&carset=3%2C4&seat=2", "cars=2&carset=5%2C6&seat=4",
+             "cars=2&carset=7%2C8&seat=6", "cars=2&carset=9%2C10&seat=8", "cars=2&carset=11%2C1&seat=10"}},
+        layoutCase{"noMonitorReported", {}, inOrder, {{0, 0, 1920, 1080}}, {"cars=1&carset=1&seat=0"}}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(FullShow, PassesTheSavedSettingsToEveryWindow) {
+  recordingPlatform host;
+  host.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
+  host.Saved = {20, "12"};
+  runFull(host, pages);
+  EXPECT_THAT(host.Addresses,
+              ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&clock=12&dim=20&seat=0",
+                          "file:///data/tetsumado.html?cars=1&carset=11&clock=12&dim=20&seat=1"));
+}
+
+TEST(FullShow, GoesOnWhenWebViewsCannotBeCreated) {
+  recordingPlatform host;
+  host.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
+  host.ViewsReady = false;
+  runFull(host, pages);
+  EXPECT_EQ(host.Created.size(), 2u);
+  EXPECT_THAT(host.Calls, ::testing::IsSupersetOf({"startBackground", "loop"}));
+  EXPECT_EQ(host.Calls.back(), "loop");
+}
+
+TEST(Preview, FillsTheParentWithOneCarAndWatchesItBeforeTheView) {
+  recordingPlatform host;
+  host.Windows[5678] = {40, 30, 192, 144};
+  host.Saved = {35, "24"};
+  runPreview(host, pages, 5678);
+  EXPECT_THAT(host.Calls,
+              ElementsAre("registerClass", "clientRect 5678", "createWindow 101", "startBackground",
+                          "loadSettings", "writeAsset tetsumado.html TRAIN", "newView 101", "loop"));
+  EXPECT_THAT(host.Created, ElementsAre(windowSpec{windowKind::preview, {0, 0, 152, 114}, 5678, ""}));
+  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&dim=35"));
+}
+
+TEST(Preview, EndsWhenTheParentIsGone) {
+  recordingPlatform host;
+  host.Windows[5678] = {0, 0, 152, 114};
+  host.ParentAlive = {true, true, false};
+  runPreview(host, pages, 5678);
+  ASSERT_EQ(host.Background.size(), 1u);
+  host.Calls.clear();
+  try {
+    host.Background[0]();
+    FAIL() << "the parent watcher returned";
+  } catch (const processEnded& ended) {
+    EXPECT_EQ(ended.Code, 0);
+  }
+  EXPECT_THAT(host.Calls, ElementsAre("sleep 500", "sleep 500", "sleep 500", "exitProcess 0"));
+}
+
+TEST(Dialog, OpensCentredOverItsOwnerAndDisablesIt) {
+  recordingPlatform host;
+  host.Windows[1234] = {100, 100, 900, 700};  // centre 500, 400
+  host.WorkAreas[0] = {0, 0, 1920, 1040};
+  host.WorkAreas[1234] = {0, 0, 1920, 1040};
+  host.Saved = {35, "12"};
+  runConfig(host, pages, 1234);
+  EXPECT_THAT(host.Calls, ElementsAre("writeAsset tetsumado.html TRAIN", "writeAsset settings.html SETTINGS",
+                                      "registerClass", "systemDpi", "windowRect 1234", "workArea 1234",
+                                      "setTopmostPending", "createWindow 101", "bringToFront 101",
+                                      "darkCaption 101", "keepOwner 1234", "disableWindow 1234",
+                                      "loadSettings", "newView 101 with callback", "focusView 101", "loop"));
+  // 600 x 840 centred on 500, 400, then pushed down to the work area's top.
+  EXPECT_THAT(
+      host.Created,
+      ElementsAre(windowSpec{windowKind::dialog, {200, 0, 800, 840}, 1234, "Kiriwa Line Tetsumado Saver"}));
+  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/settings.html?clock=12&dim=35"));
+}
+
+TEST(Dialog, WithoutOwnerCentresOnThePrimaryWorkAreaAtTheSystemDpi) {
+  recordingPlatform host;
+  host.WorkAreas[0] = {0, 0, 3840, 2160};
+  host.Dpi = 144;
+  runConfig(host, pages, 0);
+  EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("Owner"))));
+  EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("disableWindow"))));
+  EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
+  EXPECT_THAT(
+      host.Created,
+      ElementsAre(windowSpec{windowKind::dialog, {1470, 450, 2370, 1710}, 0, "Kiriwa Line Tetsumado Saver"}));
+  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/settings.html"));
+}
+
+TEST(Dialog, AnOwnerThatIsNoWindowFallsBackToThePrimaryWorkAreaButStaysOwner) {
+  recordingPlatform host;
+  host.WorkAreas[0] = {0, 0, 1920, 1080};
+  runConfig(host, pages, 999);
+  EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
+  EXPECT_THAT(
+      host.Created,
+      ElementsAre(windowSpec{windowKind::dialog, {660, 120, 1260, 960}, 999, "Kiriwa Line Tetsumado Saver"}));
+  EXPECT_THAT(host.Calls, ::testing::Contains("disableWindow 999"));
+}
+
+TEST(Dialog, SavesAndClosesThroughItsMessageCallback) {
+  recordingPlatform host;
+  host.WorkAreas[0] = {0, 0, 1920, 1080};
+  runConfig(host, pages, 0);
+  ASSERT_EQ(host.Callbacks.count(101), 1u);
+  host.Calls.clear();
+  EXPECT_THROW(host.Callbacks[101](R"({"action":"save","dim":35,"clock":"12"})"), processEnded);
+  EXPECT_THAT(host.Calls, ElementsAre("saveSettings", "quit"));
+  EXPECT_THAT(host.Writes, ElementsAre(settings{35, "12"}));
+}
+
+TEST(Launch, StartsTheModeTheCommandLineAskedFor) {
+  {
+    recordingPlatform host;
+    EXPECT_EQ(runLaunch(host, pages, {launchMode::full, 0}), 0);
+    EXPECT_EQ(host.Calls.front(), "setFullScreen");
+  }
+  {
+    recordingPlatform host;
+    EXPECT_EQ(runLaunch(host, pages, {launchMode::preview, 77}), 0);
+    EXPECT_EQ(host.Calls[1], "clientRect 77");
+  }
+  {
+    recordingPlatform host;
+    EXPECT_EQ(runLaunch(host, pages, {launchMode::config, 5}), 0);
+    EXPECT_THAT(host.Calls, ::testing::Contains("keepOwner 5"));
+  }
+  {
+    recordingPlatform host;
+    EXPECT_EQ(runLaunch(host, pages, {launchMode::none, 0}), 0);
+    EXPECT_TRUE(host.Calls.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tetsumado

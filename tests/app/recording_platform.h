@@ -1,0 +1,143 @@
+#pragma once
+// A platform that does nothing but write down what the modes ask of it, in order, and answers
+// from a script the test sets up.
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace tetsumado::testing {
+
+// Thrown where a real platform would end the process.
+struct processEnded {
+  int Code = 0;
+};
+
+class recordingPlatform : public platform {
+ public:
+  // The script.
+  std::vector<rect> Monitors;
+  std::map<windowHandle, rect> Windows;    // foreign windows that exist, by outer rectangle
+  std::map<windowHandle, rect> WorkAreas;  // by nearWindow; 0 is the primary monitor's
+  std::uint32_t Dpi = 96;
+  settings Saved;
+  std::array<int, 9> Order{0, 1, 2, 3, 4, 5, 6, 7, 8};
+  bool ViewsReady = true;
+  std::deque<point> Pointers;  // one per pointer() read; the last one repeats
+  std::deque<std::uint64_t> Ticks;
+  std::deque<bool> ParentAlive;  // one per isWindow() read; the last one repeats
+
+  // What happened.
+  std::vector<std::string> Calls;
+  std::vector<windowSpec> Created;
+  std::vector<std::string> Addresses;  // one per newView, in order
+  std::map<windowHandle, messageCallback> Callbacks;
+  std::vector<std::function<void()>> Background;
+  std::vector<settings> Writes;
+  std::uint32_t SleptMs = 0;
+
+  void setFullScreen() override { Calls.push_back("setFullScreen"); }
+  void setTopmostPending() override { Calls.push_back("setTopmostPending"); }
+  void keepOwner(windowHandle owner) override { Calls.push_back("keepOwner " + std::to_string(owner)); }
+  void registerClass() override { Calls.push_back("registerClass"); }
+  std::vector<rect> monitors() override {
+    Calls.push_back("monitors");
+    return Monitors;
+  }
+  rect workArea(windowHandle nearWindow) override {
+    Calls.push_back("workArea " + std::to_string(nearWindow));
+    return WorkAreas.count(nearWindow) ? WorkAreas[nearWindow] : WorkAreas[0];
+  }
+  std::uint32_t systemDpi() override {
+    Calls.push_back("systemDpi");
+    return Dpi;
+  }
+  void hideCursor() override { Calls.push_back("hideCursor"); }
+  windowHandle createWindow(const windowSpec& spec) override {
+    Created.push_back(spec);
+    const windowHandle handle = 100 + Created.size();
+    Calls.push_back("createWindow " + std::to_string(handle));
+    return handle;
+  }
+  std::optional<rect> windowRect(windowHandle window) override {
+    Calls.push_back("windowRect " + std::to_string(window));
+    if (!Windows.count(window)) return std::nullopt;
+    return Windows[window];
+  }
+  rect clientRect(windowHandle window) override {
+    Calls.push_back("clientRect " + std::to_string(window));
+    if (!Windows.count(window)) return {};
+    const rect outer = Windows[window];
+    return {0, 0, outer.Right - outer.Left, outer.Bottom - outer.Top};
+  }
+  bool isWindow(windowHandle) override {
+    const bool alive = ParentAlive.empty() ? true : ParentAlive.front();
+    if (ParentAlive.size() > 1) ParentAlive.pop_front();
+    return alive;
+  }
+  void enableWindow(windowHandle window, bool enabled) override {
+    Calls.push_back((enabled ? "enableWindow " : "disableWindow ") + std::to_string(window));
+  }
+  void bringToFront(windowHandle window) override {
+    Calls.push_back("bringToFront " + std::to_string(window));
+  }
+  void darkCaption(windowHandle window) override { Calls.push_back("darkCaption " + std::to_string(window)); }
+  bool newView(windowHandle window, const std::string& address, messageCallback callback) override {
+    Calls.push_back("newView " + std::to_string(window) + (callback ? " with callback" : ""));
+    Addresses.push_back(address);
+    if (callback) Callbacks[window] = callback;
+    return ViewsReady;
+  }
+  void focusView(windowHandle window) override { Calls.push_back("focusView " + std::to_string(window)); }
+  void loop() override { Calls.push_back("loop"); }
+  [[noreturn]] void quit() override {
+    Calls.push_back("quit");
+    throw processEnded{0};
+  }
+  [[noreturn]] void exitProcess(int code) override {
+    Calls.push_back("exitProcess " + std::to_string(code));
+    throw processEnded{code};
+  }
+  void startBackground(std::function<void()> task) override {
+    Calls.push_back("startBackground");
+    Background.push_back(std::move(task));
+  }
+  point pointer() override {
+    const point now = Pointers.empty() ? point{} : Pointers.front();
+    if (Pointers.size() > 1) Pointers.pop_front();
+    Calls.push_back("pointer");
+    return now;
+  }
+  std::uint64_t lastInputTick() override {
+    const std::uint64_t now = Ticks.empty() ? 0 : Ticks.front();
+    if (Ticks.size() > 1) Ticks.pop_front();
+    Calls.push_back("lastInputTick");
+    return now;
+  }
+  void sleepMs(std::uint32_t milliseconds) override {
+    Calls.push_back("sleep " + std::to_string(milliseconds));
+    SleptMs += milliseconds;
+    // A watcher that never ends would hang the test; a minute of polling is far beyond any case.
+    if (SleptMs > 60'000) throw processEnded{-1};
+  }
+  std::filesystem::path writeAsset(std::string_view name, std::string_view bytes) override {
+    Calls.push_back("writeAsset " + std::string(name) + " " + std::string(bytes));
+    return std::filesystem::path("/data") / std::string(name);
+  }
+  settings loadSettings() override {
+    Calls.push_back("loadSettings");
+    return Saved;
+  }
+  void saveSettings(const settings& value) override {
+    Calls.push_back("saveSettings");
+    Writes.push_back(value);
+  }
+  std::array<int, 9> carOrder() override {
+    Calls.push_back("carOrder");
+    return Order;
+  }
+};
+
+}  // namespace tetsumado::testing

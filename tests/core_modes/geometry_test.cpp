@@ -1,0 +1,71 @@
+#include "geometry.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tetsumado {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(OrderMonitors, SortsByLeftThenTop) {
+  EXPECT_THAT(
+      orderMonitors({{1920, 0, 3840, 1080}, {0, 1080, 1920, 2160}, {-1280, 0, 0, 1024}, {0, 0, 1920, 1080}}),
+      ElementsAre(rect{-1280, 0, 0, 1024}, rect{0, 0, 1920, 1080}, rect{0, 1080, 1920, 2160},
+                  rect{1920, 0, 3840, 1080}));
+  EXPECT_THAT(orderMonitors({}), ElementsAre(rect{0, 0, 1920, 1080}));
+}
+
+TEST(DialogSize, ScalesWithTheDpi) {
+  EXPECT_EQ(dialogSize(96), (size{600, 840}));
+  EXPECT_EQ(dialogSize(0), (size{600, 840}));
+  EXPECT_EQ(dialogSize(120), (size{750, 1050}));
+  EXPECT_EQ(dialogSize(144), (size{900, 1260}));
+  EXPECT_EQ(dialogSize(192), (size{1200, 1680}));
+  EXPECT_EQ(dialogSize(97), (size{606, 848}));  // 606.25 and 848.75 round down
+}
+
+TEST(PlaceOver, CentresOverTheOwnerAndStaysInsideTheWorkArea) {
+  const rect work{0, 0, 1920, 1040};
+  const struct {
+    const char* Name;
+    std::optional<rect> Owner;
+    rect Work;
+    size Dialog;
+    point Expected;
+  } cases[] = {
+      {"noOwnerCentresOnWorkArea", std::nullopt, work, {600, 840}, {660, 100}},
+      {"ownerCentre", rect{400, 100, 1200, 800}, work, {600, 840}, {500, 30}},
+      {"ownerCentredOnOriginCountsAsNone", rect{-400, -300, 400, 300}, work, {600, 840}, {660, 100}},
+      {"ownerNearRightEdgePushedLeft", rect{1700, 100, 1900, 300}, work, {600, 840}, {1320, 0}},
+      {"ownerNearBottomEdgePushedUp", rect{800, 900, 1000, 1000}, work, {600, 840}, {600, 200}},
+      {"tallerThanWorkAreaAt192DpiLinesUpWithTop", std::nullopt, work, {1200, 1680}, {360, 0}},
+      {"widerAndTallerLinesUpWithLeftAndTop",
+       std::nullopt,
+       rect{100, 50, 1000, 600},
+       {1200, 1680},
+       {100, 50}},
+      {"secondMonitorWorkArea",
+       rect{2200, 200, 3000, 900},
+       rect{1920, 0, 3840, 1080},
+       {600, 840},
+       {2300, 130}},
+      {"negativeCentreTruncatesTowardZero",
+       rect{-1921, -1, -2, 0},
+       rect{-1920, -1080, 0, 0},
+       {601, 841},
+       {-1261, -841}},
+      {"extremeOwnerDoesNotOverflow",
+       rect{2147483000, 2147483000, 2147483647, 2147483647},
+       rect{0, 0, 1920, 1080},
+       {600, 840},
+       {1320, 240}},
+  };
+  for (const auto& c : cases) {
+    const rect* owner = c.Owner ? &*c.Owner : nullptr;
+    EXPECT_EQ(placeOver(owner, c.Work, c.Dialog.Width, c.Dialog.Height), c.Expected) << c.Name;
+  }
+}
+
+}  // namespace
+}  // namespace tetsumado
