@@ -35,3 +35,40 @@ test('the settings page builds from its own folder', async () => {
   assert.match(html, /^<!DOCTYPE html>/);
   assert.doesNotMatch(html, /\s(src|href)="(?!data:)/);
 });
+
+test('a page that would not be self-contained fails to build', async () => {
+  const { mkdtempSync, writeFileSync, rmSync } = await import('node:fs');
+  const { tmpdir } = await import('node:os');
+  const { join } = await import('node:path');
+  const page = (body, files = {}) => {
+    const dir = mkdtempSync(join(tmpdir(), 'tetsumado-page-'));
+    writeFileSync(join(dir, 'index.html'), `<!DOCTYPE html>\n<html>\n<head>\n${body}\n</head>\n</html>\n`);
+    for (const [name, text] of Object.entries(files)) writeFileSync(join(dir, name), text);
+    return dir;
+  };
+  const rows = [
+    ['<img src="logo.png">', {}, /still refers to a file/],
+    ['<link rel="stylesheet" href="a.css">', { 'a.css': 'p::after { content: "</style>"; }' }, /contains <\/style/],
+    ['<link rel="stylesheet" href="a.css">', { 'a.css': 'p { background: url(bg.gif); }', 'bg.gif': 'GIF' }, /no data: type known/],
+    ['<script type="module" src="missing.js"></script>', {}, /Could not resolve|missing\.js/],
+  ];
+  for (const [body, files, error] of rows) {
+    const dir = page(body, files);
+    try {
+      await assert.rejects(buildPage(dir), error, body);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }
+  const ok = page('<link rel="stylesheet" href="a.css">\n<script type="module" src="m.js"></script>', {
+    'a.css': 'p { color: red; }',
+    'm.js': 'const s = "</script>"; document.title = s;',
+  });
+  try {
+    const html = await buildPage(ok);
+    assert.match(html, /<style>\np \{ color: red; \}<\/style>/);
+    assert.equal(html.match(/<\/script>/g).length, 1, 'the string in the module cannot end the script');
+  } finally {
+    rmSync(ok, { recursive: true, force: true });
+  }
+});
