@@ -1,0 +1,261 @@
+#include "win32_platform.h"
+
+#include <dwmapi.h>
+#include <windows.h>
+
+#include <atomic>
+#include <thread>
+
+#include "data_folder.h"
+#include "view_bridge.h"
+
+namespace tetsumado::win32 {
+
+namespace {
+
+constexpr wchar_t className[] = L"TetsumadoSaverWnd";
+
+// Process-wide host state, read by the window procedure on the main thread.
+struct hostState {
+  bool FullScreen = false;
+  bool TopmostPending = false;
+  HWND Owner = nullptr;
+};
+
+hostState& state() {
+  static hostState shared;
+  return shared;
+}
+
+HWND hwndOf(windowHandle handle) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+}
+windowHandle handleOf(HWND window) {
+  return static_cast<windowHandle>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+rect rectOf(const RECT& r) {
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+std::wstring wideFrom(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring out(std::size_t(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size);
+  return out;
+}
+
+// Looked up at run time: only newer Windows versions have it.
+template <typename function>
+function user32Function(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  if (user32 == nullptr) return nullptr;
+  return reinterpret_cast<function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+}
+
+// The settings dialog is topmost until it is first the foreground window, so that it comes up in
+// front of the Screen Saver Settings dialog, and an ordinary window after that.
+void dropTopmost(HWND window) {
+  hostState& host = state();
+  if (host.TopmostPending && GetForegroundWindow() == window) {
+    host.TopmostPending = false;
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  }
+}
+
+[[noreturn]] void quitProcess() {
+  if (HWND owner = state().Owner) {
+    EnableWindow(owner, TRUE);
+    SetForegroundWindow(owner);
+  }
+  ExitProcess(0);
+}
+
+LRESULT CALLBACK wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      fitView(window);
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE) dropTopmost(window);
+      break;
+    case WM_CLOSE:
+      // Closing ends the process; the window is never destroyed by it.
+      quitProcess();
+    case WM_SETCURSOR:
+      if (state().FullScreen) {
+        SetCursor(nullptr);
+        return TRUE;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;  // 40
+  RECT area{};
+  if (GetMonitorInfoW(monitor, &info)) area = info.rcMonitor;
+  reinterpret_cast<std::vector<rect>*>(list)->push_back(rectOf(area));
+  return TRUE;
+}
+
+class win32Platform final : public platform {
+ public:
+  void setFullScreen() override { state().FullScreen = true; }
+  void setTopmostPending() override { state().TopmostPending = true; }
+  void keepOwner(windowHandle owner) override { state().Owner = hwndOf(owner); }
+
+  void registerClass() override {
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    HICON icon = LoadIconW(self, MAKEINTRESOURCEW(1));
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = 0;
+    windowClass.lpfnWndProc = wndProc;
+    windowClass.hInstance = self;
+    windowClass.hIcon = icon;
+    windowClass.hIconSm = icon;
+    windowClass.hCursor = nullptr;
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = className;
+    RegisterClassExW(&windowClass);
+  }
+
+  std::vector<rect> monitors() override {
+    std::vector<rect> list;
+    EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&list));
+    return list;
+  }
+
+  rect workArea(windowHandle nearWindow) override {
+    HMONITOR monitor = nearWindow != 0 ? MonitorFromWindow(hwndOf(nearWindow), MONITOR_DEFAULTTONEAREST)
+                                       : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return {0, 0, 1920, 1080};
+    return rectOf(info.rcWork);
+  }
+
+  std::uint32_t systemDpi() override {
+    using getDpiForSystem = UINT(WINAPI*)();
+    if (auto get = user32Function<getDpiForSystem>("GetDpiForSystem")) return get();
+    return 0;
+  }
+
+  void hideCursor() override { ShowCursor(FALSE); }
+
+  windowHandle createWindow(const windowSpec& spec) override {
+    const int width = int(spec.Bounds.width());
+    const int height = int(spec.Bounds.height());
+    HINSTANCE self = GetModuleHandleW(nullptr);
+    HWND window = nullptr;
+    switch (spec.Kind) {
+      case windowKind::show:
+        window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, className, L"",
+                                 WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, spec.Bounds.Left, spec.Bounds.Top,
+                                 width, height, nullptr, nullptr, self, nullptr);
+        break;
+      case windowKind::preview:
+        window = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, spec.Bounds.Left,
+                                 spec.Bounds.Top, width, height, hwndOf(spec.Parent), nullptr, self, nullptr);
+        break;
+      case windowKind::dialog:
+        window = CreateWindowExW(WS_EX_TOPMOST, className, wideFrom(spec.Title).c_str(),
+                                 WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, spec.Bounds.Left,
+                                 spec.Bounds.Top, width, height, hwndOf(spec.Parent), nullptr, self, nullptr);
+        break;
+    }
+    return handleOf(window);
+  }
+
+  std::optional<rect> windowRect(windowHandle window) override {
+    RECT area{};
+    if (!GetWindowRect(hwndOf(window), &area)) return std::nullopt;
+    return rectOf(area);
+  }
+
+  rect clientRect(windowHandle window) override {
+    RECT area{};
+    if (!GetClientRect(hwndOf(window), &area)) return {};
+    return rectOf(area);
+  }
+
+  bool isWindow(windowHandle window) override { return IsWindow(hwndOf(window)) != FALSE; }
+
+  void enableWindow(windowHandle window, bool enabled) override { EnableWindow(hwndOf(window), enabled); }
+
+  // Windows hands the foreground only to the thread that has it, so borrow that thread's input
+  // state for the moment of the switch.
+  void bringToFront(windowHandle handle) override {
+    HWND window = hwndOf(handle);
+    const DWORD self = GetCurrentThreadId();
+    const DWORD foreground = GetWindowThreadProcessId(GetForegroundWindow(), nullptr);
+    const bool attached = foreground != 0 && foreground != self && AttachThreadInput(self, foreground, TRUE);
+    SetForegroundWindow(window);
+    BringWindowToTop(window);
+    SetActiveWindow(window);
+    if (attached) AttachThreadInput(self, foreground, FALSE);
+  }
+
+  void darkCaption(windowHandle window) override {
+    const BOOL dark = TRUE;
+    DwmSetWindowAttribute(hwndOf(window), 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof dark);
+  }
+
+  bool newView(windowHandle window, const std::string& address, messageCallback callback) override {
+    return openView(hwndOf(window), dataDir() / "WebView2", address, std::move(callback));
+  }
+
+  void focusView(windowHandle window) override { focusViewIn(hwndOf(window)); }
+
+  void loop() override {
+    MSG message;
+    while (static_cast<int>(GetMessageW(&message, nullptr, 0, 0)) > 0) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+
+  [[noreturn]] void quit() override { quitProcess(); }
+  [[noreturn]] void exitProcess(int code) override { ExitProcess(UINT(code)); }
+
+  void startBackground(std::function<void()> task) override { std::thread(std::move(task)).detach(); }
+
+  point pointer() override {
+    POINT where{};
+    if (!GetCursorPos(&where)) return {};
+    return {where.x, where.y};
+  }
+
+  // A failed read keeps the tick as it was, so that it cannot look like new input.
+  std::uint64_t lastInputTick() override {
+    LASTINPUTINFO info{};
+    info.cbSize = sizeof info;  // 8
+    if (GetLastInputInfo(&info)) LastTick = info.dwTime;
+    return LastTick;
+  }
+
+  void sleepMs(std::uint32_t milliseconds) override { Sleep(milliseconds); }
+
+ private:
+  std::atomic<std::uint64_t> LastTick{0};
+};
+
+}  // namespace
+
+platform& hostPlatform() {
+  // Never destroyed: a watcher thread may still use it while the process ends.
+  static platform* const shared = new win32Platform;
+  return *shared;
+}
+
+}  // namespace tetsumado::win32
