@@ -133,3 +133,39 @@ test('outside a host, or with a failing channel, the buttons and keys change not
     await page.context().close();
   }
 });
+
+test('the form says what it does, in its own words', async () => {
+  const page = await openSettings(browser);
+  const words = await page.evaluate(() => {
+    const text = (sel) => document.querySelector(sel).textContent.replace(/\s+/g, ' ').trim();
+    return {
+      title: document.title,
+      name: text('#t .name'),
+      sub: text('#t .sub'),
+      rows: [...document.querySelectorAll('.row .lbl')].map((l) => [l.firstChild.textContent.trim(), l.querySelector('small').textContent]),
+      clock: [...document.querySelectorAll('#clk button')].map((b) => `${b.value}:${b.textContent}`),
+      lead: text('#note strong'),
+      note: text('#note p'),
+      iconHidden: document.querySelector('#note svg').getAttribute('aria-hidden'),
+      caption: text('#cap'),
+      footer: [...document.querySelectorAll('footer button')].map((b) => `${b.id}:${b.textContent}`),
+    };
+  });
+  assert.deepEqual(words, {
+    title: 'Kiriwa Line Tetsumado Saver',
+    name: 'Kiriwa Line Tetsumado Saver',
+    sub: '霧輪線 車内表示 設定',
+    rows: [
+      ['Brightness', 'Dims all screens'],
+      ['Clock', 'Time in the top right'],
+    ],
+    clock: ['24:24-hour', '12:12-hour'],
+    lead: 'Multiple monitors are handled automatically.',
+    note:
+      'Multiple monitors are handled automatically. Each screen becomes its own car: the front car on the left, the last car on the right, and cars from the middle in between. No two screens show the same thing at once. Wide monitors get two or three cars side by side.',
+    iconHidden: 'true',
+    caption: 'Preview',
+    footer: ['cancel:Cancel', 'ok:Save'],
+  });
+  await page.context().close();
+});
