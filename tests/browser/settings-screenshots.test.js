@@ -1,0 +1,33 @@
+// The README's pictures: the screenshot script still renders both pages from the built files.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { PAGES_DIR } from './harness.js';
+
+const SCRIPT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', 'tools', 'screenshots', 'shoot.js');
+
+function pngSize(file) {
+  const png = readFileSync(file);
+  assert.equal(png.subarray(1, 4).toString('latin1'), 'PNG', file);
+  return [png.readUInt32BE(16), png.readUInt32BE(20)];
+}
+
+test('the screenshot script renders the train page and the settings page', async () => {
+  const out = mkdtempSync(join(tmpdir(), 'tetsumado-shots-'));
+  try {
+    await promisify(execFile)(process.execPath, [SCRIPT, '--pages-dir', PAGES_DIR, '--out-dir', out], {
+      timeout: 300000,
+    });
+    assert.deepEqual(pngSize(join(out, 'train.png')), [1280, 720]);
+    assert.deepEqual(pngSize(join(out, 'train-wide.png')), [1920, 360]);
+    assert.deepEqual(pngSize(join(out, 'settings.png')), [584, 801]);
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
+});
