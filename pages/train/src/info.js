@@ -1,0 +1,4 @@
+// Train information notices. Arrive with the notices themselves.
+export function infoHTML() {
+  return '';
+}

@@ -1,0 +1,4 @@
+// The loop map: the whole line on a racetrack. Arrives with the loop map itself.
+export function loopHTML() {
+  return '';
+}

@@ -1,0 +1,4 @@
+// The transfer list and the transfer marks. Arrives with the rotation.
+export function xferHTML() {
+  return '';
+}
