@@ -1,0 +1,47 @@
+#include "document_address.h"
+
+#include <string>
+
+namespace tetsumado::webview2 {
+
+namespace {
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The address up to its query or fragment, decoded and folded.
+std::string documentKey(std::string_view address) {
+  address = address.substr(0, address.find_first_of("?#"));
+  std::string key;
+  key.reserve(address.size());
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    char c = address[i];
+    if (c == '%' && i + 2 < address.size()) {
+      const int high = hexValue(address[i + 1]);
+      const int low = hexValue(address[i + 2]);
+      if (high >= 0 && low >= 0) {
+        c = static_cast<char>(high * 16 + low);
+        i += 2;
+      }
+    }
+    key += asciiLower(c);
+  }
+  return key;
+}
+
+}  // namespace
+
+bool sameDocument(std::string_view source, std::string_view address) {
+  if (source.empty() || address.empty()) return false;
+  return documentKey(source) == documentKey(address);
+}
+
+}  // namespace tetsumado::webview2

@@ -1,0 +1,70 @@
+#pragma once
+// The web view of a host window: one Microsoft Edge WebView2 control filling the window's client
+// area, created through our own runtime loader (no SDK, no loader library beside the program).
+//
+// Everything here runs on the thread that owns the windows and runs their message loop; that
+// thread must be a COM single-threaded apartment (CoInitializeEx, COINIT_APARTMENTTHREADED).
+//
+//   WebView* view = newView(window, userDataFolder, address, onMessage);
+//     Creates the control in the window, makes it paint black until the page paints, switches
+//     off context menus, developer tools, zooming and the status bar, sizes it to the client
+//     rectangle and opens the address (UTF-8, as fileURL builds it). Returns once the control is
+//     ready, with the record, or once creation has failed, with nullptr. While it waits it runs a
+//     nested message loop, so the thread's window procedures keep running (a WM_SIZE in that time
+//     finds no controller yet). No runtime, or a runtime that refuses at once: one line on
+//     standard error, nullptr, and the window keeps its own background. A failure that WebView2
+//     reports while completing the creation: one line on standard error, then the process ends
+//     with exit code 1. A quit message during the wait ends it with nullptr and is posted again
+//     for the caller's loop.
+//
+//   findView(window)
+//     The record newView made for the window, kept for the life of the process even when the
+//     creation failed (then hasController() is false); nullptr if newView never saw the window.
+//
+//   view->fitToClient()   for WM_SIZE: the control's bounds become the window's client rectangle.
+//   view->moveFocus()     keyboard focus into the page (the programmatic reason).
+//     Both do nothing while the record has no controller.
+//
+//   onMessage(text)
+//     Called on the same thread, from the message loop, for every web message the page posts, as
+//     UTF-8 text; a message that is not a string arrives as empty text. Only messages from the
+//     document at `address` count (query and fragment aside); messages from any other document
+//     the view may have reached are dropped. May be empty: the page's messages are then ignored.
+//
+// Records, controls and handlers are never destroyed; the host ends by ending the process.
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tetsumado::webview2 {
+
+struct ICoreWebView2;
+struct ICoreWebView2Controller;
+struct ICoreWebView2Environment;
+
+using MessageCallback = std::function<void(std::string_view text)>;
+
+struct WebView {
+  HWND Window = nullptr;
+  std::wstring UserDataFolder;
+  std::string Address;
+  MessageCallback OnMessage;
+  ICoreWebView2Environment* Environment = nullptr;
+  ICoreWebView2Controller* Controller = nullptr;
+  ICoreWebView2* CoreWebView = nullptr;
+  bool Ready = false;
+
+  bool hasController() const { return Controller != nullptr; }
+  void fitToClient() const;
+  void moveFocus() const;
+};
+
+WebView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
+                 MessageCallback onMessage = {});
+
+WebView* findView(HWND window);
+
+}  // namespace tetsumado::webview2

@@ -1,0 +1,121 @@
+#include "stand_in.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+#include "runtime_loader.h"
+
+namespace tetsumado::webview2::testing {
+
+namespace {
+
+std::wstring programFolder() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring text(path, length);
+  return text.substr(0, text.find_last_of(L'\\'));
+}
+
+template <typename Function>
+Function exported(HMODULE module, const char* name) {
+  FARPROC found = GetProcAddress(module, name);
+  if (!found) throw std::runtime_error(std::string("the stand-in runtime does not export ") + name);
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+
+std::vector<std::string> lines(const char* text) {
+  std::vector<std::string> out;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) out.push_back(line);
+  return out;
+}
+
+LRESULT CALLBACK plainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::wstring machineRuntimeFolder() {
+  return programFolder() + L"\\stand-in-runtime\\machine\\130.0.2849.80";
+}
+std::wstring userRuntimeFolder() {
+  return programFolder() + L"\\stand-in-runtime\\user\\131.0.2903.51";
+}
+std::wstring libraryIn(const std::wstring& runtimeFolder) {
+  return runtimeFolder + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+}
+
+void forgetAllRuntimes() {
+  for (const registryPlace place : {machine32, machine64})
+    RegDeleteKeyExW(place.root, runtimeClientState, place.view, 0);
+  RegDeleteKeyW(HKEY_CURRENT_USER, runtimeClientState);
+}
+
+void registerRuntime(registryPlace place, const std::wstring& folder) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(place.root, runtimeClientState, 0, nullptr, 0, KEY_SET_VALUE | place.view, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
+    throw std::runtime_error("cannot write the runtime's registry key");
+  RegSetValueExW(key, runtimeFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                 static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+standIn::standIn(const char* mode) : module_(LoadLibraryW(libraryIn(machineRuntimeFolder()).c_str())) {
+  if (!module_) throw std::runtime_error("the stand-in runtime cannot be loaded");
+  exported<void (*)(const char*)>(module_, "standInReset")(mode);
+}
+
+std::vector<std::string> standIn::calls() const {
+  return lines(exported<const char* (*)()>(module_, "standInCalls")());
+}
+
+std::string standIn::faults() const {
+  return exported<const char* (*)()>(module_, "standInFaults")();
+}
+
+long standIn::references(const char* kind) const {
+  return exported<long (*)(const char*)>(module_, "standInReferences")(kind);
+}
+
+void standIn::deliver(const wchar_t* source, const wchar_t* text) {
+  const auto delivered = exported<int (*)()>(module_, "standInMessagesDelivered");
+  const int before = delivered();
+  exported<void (*)(const wchar_t*, const wchar_t*)>(module_, "standInPostWebMessage")(source, text);
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  MSG message;
+  while (delivered() == before) {
+    if (GetTickCount64() > deadline) throw std::runtime_error("the web message was never delivered");
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+std::string windowText(HWND window) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
+  return text;
+}
+
+HWND makeWindow(int width, int height) {
+  static const ATOM type = [] {
+    WNDCLASSEXW description{};
+    description.cbSize = sizeof description;
+    description.lpfnWndProc = plainWindowProcedure;
+    description.hInstance = GetModuleHandleW(nullptr);
+    description.lpszClassName = L"WebViewTestWindow";
+    return RegisterClassExW(&description);
+  }();
+  (void)type;
+  return CreateWindowExW(0, L"WebViewTestWindow", L"web view test", WS_POPUP, 0, 0, width, height, nullptr,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace tetsumado::webview2::testing

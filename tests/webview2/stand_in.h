@@ -1,0 +1,48 @@
+#pragma once
+// The test side of the stand-in runtime: where it lies, how it is registered, and what it
+// recorded. Registration goes into the registry of the test's own Wine prefix.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace tetsumado::webview2::testing {
+
+// Versioned runtime folders made beside the test program at build time, each holding
+// EBWebView\x64\EmbeddedBrowserWebView.dll.
+std::wstring machineRuntimeFolder();
+std::wstring userRuntimeFolder();
+std::wstring libraryIn(const std::wstring& runtimeFolder);
+
+struct registryPlace {
+  HKEY root;
+  REGSAM view;
+};
+inline const registryPlace machine32{HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY};
+inline const registryPlace machine64{HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY};
+inline const registryPlace user{HKEY_CURRENT_USER, 0};
+
+void forgetAllRuntimes();
+void registerRuntime(registryPlace place, const std::wstring& folder);
+
+// The stand-in library of machineRuntimeFolder(), loaded the way the host's loader loads it, so
+// that both share one copy of its state.
+class standIn {
+ public:
+  explicit standIn(const char* mode = "ok");
+  std::vector<std::string> calls() const;
+  std::string faults() const;
+  long references(const char* kind) const;
+  // Posts a web message and runs the message loop until the stand-in has delivered it.
+  void deliver(const wchar_t* source, const wchar_t* text);
+
+ private:
+  HMODULE module_;
+};
+
+std::string windowText(HWND window);
+
+// A plain top-level window whose client area is the given size.
+HWND makeWindow(int width, int height);
+
+}  // namespace tetsumado::webview2::testing

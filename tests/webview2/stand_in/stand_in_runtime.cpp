@@ -1,0 +1,498 @@
+// A stand-in for the WebView2 runtime's embedded browser library, for tests under Wine, where the
+// real runtime cannot run. It is registered where the host's loader looks, exports the creation
+// function, and answers with objects whose vtables are plain tables of function pointers indexed
+// by the documented slot numbers. It is written from those slot numbers alone and shares no
+// declaration with the host, so a method the host declares in the wrong place calls the wrong
+// slot here and shows up in the call record.
+//
+// Like the real runtime, it completes creations later, from the thread's message loop.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+HINSTANCE thisModule = nullptr;
+
+// ---- what the tests read back
+
+std::vector<std::string> calls;   // every call the host made, in order
+std::vector<std::string> faults;  // every way the host broke a COM rule
+std::string mode = "ok";
+int messagesDelivered = 0;
+
+void record(std::string line) {
+  calls.push_back(std::move(line));
+}
+void fault(std::string line) {
+  faults.push_back(std::move(line));
+}
+
+std::string utf8(const wchar_t* text) {
+  if (!text) return "(null)";
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size > 0 ? size - 1 : 0, '\0');
+  if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+std::string windowText(HWND window) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
+  return text;
+}
+
+// ---- interface ids, parsed from their documented string forms
+
+struct named {
+  const wchar_t* text;
+  const char* name;
+};
+constexpr named interfaceIds[] = {
+    {L"{00000000-0000-0000-C000-000000000046}", "IUnknown"},
+    {L"{B96D755E-0319-4E92-A296-23436F46A1FC}", "ICoreWebView2Environment"},
+    {L"{4D00C0D1-9434-4EB6-8078-8697A560334F}", "ICoreWebView2Controller"},
+    {L"{C979903E-D4CA-4228-92EB-47EE3FA96EAB}", "ICoreWebView2Controller2"},
+    {L"{76ECEACB-0462-4D94-AC83-423A6793775E}", "ICoreWebView2"},
+    {L"{E562E4F0-D7FA-43AC-8D71-C05150499F00}", "ICoreWebView2Settings"},
+    {L"{0F99A40C-E962-4207-9E92-E3D542EFF849}", "ICoreWebView2WebMessageReceivedEventArgs"},
+    {L"{4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}", "ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler"},
+    {L"{6C4819F3-C9B7-4260-8127-C9F5BDE7F68C}", "ICoreWebView2CreateCoreWebView2ControllerCompletedHandler"},
+    {L"{57213F19-00E6-49FA-8E07-898EA01ECBD2}", "ICoreWebView2WebMessageReceivedEventHandler"},
+};
+
+GUID idOf(const char* name) {
+  for (const named& entry : interfaceIds) {
+    if (std::string(entry.name) == name) {
+      GUID id{};
+      CLSIDFromString(entry.text, &id);
+      return id;
+    }
+  }
+  return GUID{};
+}
+
+std::string nameOf(const GUID& id) {
+  for (const named& entry : interfaceIds)
+    if (IsEqualGUID(id, idOf(entry.name))) return entry.name;
+  wchar_t text[64];
+  StringFromGUID2(id, text, 64);
+  return utf8(text);
+}
+
+// ---- objects and their slot tables
+
+enum kind { environmentKind, controllerKind, coreKind, settingsKind, argsKind, kindCount };
+constexpr const char* kindNames[] = {"Environment", "Controller", "CoreWebView2", "Settings",
+                                     "WebMessageReceivedEventArgs"};
+// Slot counts including IUnknown's three; the controller's table is ICoreWebView2Controller2's.
+constexpr std::size_t slotCounts[] = {8, 28, 61, 21, 6};
+
+struct object {
+  void* const* table = nullptr;
+  kind type = environmentKind;
+  long references = 1;
+  object* core = nullptr;              // the controller's web view
+  object* settings = nullptr;          // the web view's settings
+  std::vector<void*> messageHandlers;  // the web view's WebMessageReceived handlers
+  std::wstring source;                 // a web message's sender
+  bool isString = false;
+  std::wstring text;
+};
+
+object* latest[kindCount] = {};
+
+template <int Kind, int Slot>
+HRESULT STDMETHODCALLTYPE unexpected(object*) {
+  record(std::string(kindNames[Kind]) + " slot " + std::to_string(Slot) + " (not expected)");
+  return E_NOTIMPL;
+}
+
+template <int Kind, std::size_t... Slots>
+std::vector<void*> unexpectedTable(std::index_sequence<Slots...>) {
+  return {reinterpret_cast<void*>(&unexpected<Kind, static_cast<int>(Slots)>)...};
+}
+
+std::vector<void*>& tableOf(kind type);
+
+object* make(kind type) {
+  auto* made = new object;
+  made->table = tableOf(type).data();
+  made->type = type;
+  latest[type] = made;
+  return made;
+}
+
+// Calls into the host's objects by slot number.
+template <typename Result, typename... Arguments>
+Result callSlot(void* target, int slot, Arguments... arguments) {
+  using function = Result(STDMETHODCALLTYPE*)(void*, Arguments...);
+  return reinterpret_cast<function>((*static_cast<void***>(target))[slot])(target, arguments...);
+}
+HRESULT queryHost(void* target, const GUID& id, void** out) {
+  return callSlot<HRESULT>(target, 0, &id, out);
+}
+ULONG addRefHost(void* target) {
+  return callSlot<ULONG>(target, 1);
+}
+ULONG releaseHost(void* target) {
+  return callSlot<ULONG>(target, 2);
+}
+
+// Every handler the host gives must answer IUnknown and its own interface, refuse any other, and
+// count its references.
+void probeHandler(void* handler, const char* interfaceName) {
+  const std::string who = interfaceName;
+  void* out = nullptr;
+  if (queryHost(handler, idOf("IUnknown"), &out) != S_OK || !out)
+    fault(who + " does not answer IUnknown");
+  else
+    releaseHost(out);
+  out = nullptr;
+  if (queryHost(handler, idOf(interfaceName), &out) != S_OK || out != handler)
+    fault(who + " does not answer its own interface");
+  else
+    releaseHost(out);
+  out = handler;
+  if (queryHost(handler, idOf("ICoreWebView2Settings"), &out) != E_NOINTERFACE || out != nullptr)
+    fault(who + " answers an interface it does not have");
+  const ULONG raised = addRefHost(handler);
+  const ULONG lowered = releaseHost(handler);
+  if (raised < 2 || lowered != raised - 1) fault(who + " miscounts its references");
+}
+
+// The runtime drops its reference once the completion is delivered; the host must not keep one.
+void releaseAfterCompletion(void* handler, const char* interfaceName) {
+  const ULONG left = releaseHost(handler);
+  if (left != 0) fault(std::string(interfaceName) + " still has " + std::to_string(left) + " references");
+}
+
+// ---- running work later, from the message loop
+
+constexpr UINT runTask = WM_APP + 0x2A;
+
+LRESULT CALLBACK taskWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == runTask) {
+    auto* task = reinterpret_cast<std::function<void()>*>(lParam);
+    (*task)();
+    delete task;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND taskWindow() {
+  static HWND window = [] {
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = taskWindowProcedure;
+    type.hInstance = thisModule;
+    type.lpszClassName = L"StandInRuntimeTasks";
+    RegisterClassExW(&type);
+    return CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, thisModule,
+                           nullptr);
+  }();
+  return window;
+}
+
+void later(std::function<void()> task) {
+  PostMessageW(taskWindow(), runTask, 0,
+               reinterpret_cast<LPARAM>(new std::function<void()>(std::move(task))));
+}
+
+// ---- IUnknown of our objects
+
+bool answers(kind type, const std::string& name) {
+  if (name == "IUnknown") return true;
+  switch (type) {
+    case environmentKind:
+      return name == "ICoreWebView2Environment";
+    case controllerKind:
+      return name == "ICoreWebView2Controller" ||
+             (name == "ICoreWebView2Controller2" && mode != "no-controller2");
+    case coreKind:
+      return name == "ICoreWebView2";
+    case settingsKind:
+      return name == "ICoreWebView2Settings";
+    case argsKind:
+      return name == "ICoreWebView2WebMessageReceivedEventArgs";
+    default:
+      return false;
+  }
+}
+
+HRESULT STDMETHODCALLTYPE queryInterface(object* self, const GUID* id, void** out) {
+  const std::string name = nameOf(*id);
+  record(std::string(kindNames[self->type]) + ".QueryInterface(" + name + ")");
+  if (!out) return E_POINTER;
+  if (!answers(self->type, name)) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ++self->references;
+  *out = self;
+  return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE addRef(object* self) {
+  return static_cast<ULONG>(++self->references);
+}
+
+ULONG STDMETHODCALLTYPE release(object* self) {
+  if (--self->references < 0)
+    fault(std::string(kindNames[self->type]) + " released more often than referenced");
+  // Objects stay allocated, so that a host that uses one after its release reads garbage
+  // counts here rather than crashing the test.
+  return static_cast<ULONG>(self->references < 0 ? 0 : self->references);
+}
+
+// ---- environment
+
+HRESULT STDMETHODCALLTYPE createController(object*, HWND parent, void* handler) {
+  record("Environment.CreateCoreWebView2Controller(" + windowText(parent) + ")");
+  if (!handler) return E_POINTER;
+  if (mode == "controller-refused") return E_INVALIDARG;
+  probeHandler(handler, "ICoreWebView2CreateCoreWebView2ControllerCompletedHandler");
+  addRefHost(handler);
+  later([handler] {
+    if (mode == "controller-fails") {
+      callSlot<HRESULT>(handler, 3, static_cast<HRESULT>(E_ABORT), static_cast<void*>(nullptr));
+    } else {
+      object* controller = make(controllerKind);
+      controller->core = make(coreKind);
+      controller->core->settings = make(settingsKind);
+      callSlot<HRESULT>(handler, 3, static_cast<HRESULT>(S_OK), static_cast<void*>(controller));
+      release(controller);
+    }
+    releaseAfterCompletion(handler, "ICoreWebView2CreateCoreWebView2ControllerCompletedHandler");
+  });
+  return S_OK;
+}
+
+// ---- controller (with its Controller2 slots)
+
+// A RECT passed by value travels, under the x64 convention, as a pointer to a copy.
+HRESULT STDMETHODCALLTYPE putBounds(object*, const RECT* bounds) {
+  record("Controller.put_Bounds(" + std::to_string(bounds->left) + ", " + std::to_string(bounds->top) + ", " +
+         std::to_string(bounds->right) + ", " + std::to_string(bounds->bottom) + ")");
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE moveFocus(object*, std::int32_t reason) {
+  record("Controller.MoveFocus(" + std::to_string(reason) + ")");
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE getCoreWebView2(object* self, void** out) {
+  record("Controller.get_CoreWebView2");
+  if (mode == "no-core-web-view") {
+    *out = nullptr;
+    return E_UNEXPECTED;
+  }
+  ++self->core->references;
+  *out = self->core;
+  return S_OK;
+}
+
+// A 4-byte colour travels in a register: A in the low byte, then R, G and B.
+HRESULT STDMETHODCALLTYPE putDefaultBackgroundColor(object*, std::uint32_t packed) {
+  record("Controller.put_DefaultBackgroundColor(" + std::to_string(packed & 0xFF) + ", " +
+         std::to_string((packed >> 8) & 0xFF) + ", " + std::to_string((packed >> 16) & 0xFF) + ", " +
+         std::to_string(packed >> 24) + ")");
+  return S_OK;
+}
+
+// ---- core web view
+
+HRESULT STDMETHODCALLTYPE getSettings(object* self, void** out) {
+  record("CoreWebView2.get_Settings");
+  if (mode == "no-settings") {
+    *out = nullptr;
+    return E_FAIL;
+  }
+  ++self->settings->references;
+  *out = self->settings;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE navigate(object*, const wchar_t* address) {
+  record("CoreWebView2.Navigate(" + utf8(address) + ")");
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE addWebMessageReceived(object* self, void* handler, std::int64_t* token) {
+  record("CoreWebView2.add_WebMessageReceived");
+  if (!handler || !token) return E_POINTER;
+  probeHandler(handler, "ICoreWebView2WebMessageReceivedEventHandler");
+  addRefHost(handler);
+  self->messageHandlers.push_back(handler);
+  *token = static_cast<std::int64_t>(self->messageHandlers.size());
+  return S_OK;
+}
+
+// ---- settings: the four switches the host turns off, by slot
+
+template <int Slot>
+HRESULT STDMETHODCALLTYPE putSetting(object*, BOOL value) {
+  const char* name = Slot == 10   ? "put_IsStatusBarEnabled"
+                     : Slot == 12 ? "put_AreDevToolsEnabled"
+                     : Slot == 14 ? "put_AreDefaultContextMenusEnabled"
+                                  : "put_IsZoomControlEnabled";
+  record(std::string("Settings.") + name + "(" + std::to_string(value) + ")");
+  return S_OK;
+}
+
+// ---- web message arguments
+
+wchar_t* taskCopy(const std::wstring& text) {
+  auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+  text.copy(copy, text.size());
+  copy[text.size()] = L'\0';
+  return copy;
+}
+
+HRESULT STDMETHODCALLTYPE getSource(object* self, wchar_t** out) {
+  record("WebMessageReceivedEventArgs.get_Source");
+  *out = taskCopy(self->source);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE tryGetWebMessageAsString(object* self, wchar_t** out) {
+  record("WebMessageReceivedEventArgs.TryGetWebMessageAsString");
+  if (!self->isString) {
+    *out = nullptr;
+    return E_INVALIDARG;
+  }
+  *out = taskCopy(self->text);
+  return S_OK;
+}
+
+template <int Kind>
+std::vector<void*> buildTable() {
+  std::vector<void*> table = unexpectedTable<Kind>(std::make_index_sequence<slotCounts[Kind]>());
+  table[0] = reinterpret_cast<void*>(&queryInterface);
+  table[1] = reinterpret_cast<void*>(&addRef);
+  table[2] = reinterpret_cast<void*>(&release);
+  return table;
+}
+
+std::vector<void*>& tableOf(kind type) {
+  static std::vector<void*> tables[kindCount] = {buildTable<environmentKind>(), buildTable<controllerKind>(),
+                                                 buildTable<coreKind>(), buildTable<settingsKind>(),
+                                                 buildTable<argsKind>()};
+  static const bool filled = [] {
+    tables[environmentKind][3] = reinterpret_cast<void*>(&createController);
+    tables[controllerKind][6] = reinterpret_cast<void*>(&putBounds);
+    tables[controllerKind][12] = reinterpret_cast<void*>(&moveFocus);
+    tables[controllerKind][25] = reinterpret_cast<void*>(&getCoreWebView2);
+    tables[controllerKind][27] = reinterpret_cast<void*>(&putDefaultBackgroundColor);
+    tables[coreKind][3] = reinterpret_cast<void*>(&getSettings);
+    tables[coreKind][5] = reinterpret_cast<void*>(&navigate);
+    tables[coreKind][34] = reinterpret_cast<void*>(&addWebMessageReceived);
+    tables[settingsKind][10] = reinterpret_cast<void*>(&putSetting<10>);
+    tables[settingsKind][12] = reinterpret_cast<void*>(&putSetting<12>);
+    tables[settingsKind][14] = reinterpret_cast<void*>(&putSetting<14>);
+    tables[settingsKind][18] = reinterpret_cast<void*>(&putSetting<18>);
+    tables[argsKind][3] = reinterpret_cast<void*>(&getSource);
+    tables[argsKind][5] = reinterpret_cast<void*>(&tryGetWebMessageAsString);
+    return true;
+  }();
+  (void)filled;
+  return tables[type];
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+}  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) thisModule = module;
+  return TRUE;
+}
+
+// The runtime's creation entry point, as the host's loader calls it.
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(unsigned char first, std::uint32_t runtimeKind,
+                                                const wchar_t* userDataFolder, void* options, void* handler) {
+  record("CreateWebViewEnvironmentWithOptionsInternal(" + std::to_string(first) + ", " +
+         std::to_string(runtimeKind) + ", " + utf8(userDataFolder) + ", " +
+         (options ? "options" : "no options") + ")");
+  if (!handler) return E_POINTER;
+  if (mode == "export-fails") return E_ACCESSDENIED;
+  probeHandler(handler, "ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler");
+  if (mode == "never-completes") return S_OK;
+  addRefHost(handler);
+  later([handler] {
+    if (mode == "environment-fails") {
+      callSlot<HRESULT>(handler, 3, static_cast<HRESULT>(E_FAIL), static_cast<void*>(nullptr));
+    } else {
+      object* environment = make(environmentKind);
+      callSlot<HRESULT>(handler, 3, static_cast<HRESULT>(S_OK), static_cast<void*>(environment));
+      release(environment);
+    }
+    releaseAfterCompletion(handler, "ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler");
+  });
+  return S_OK;
+}
+
+// ---- for the tests
+
+extern "C" __declspec(dllexport) void standInReset(const char* newMode) {
+  mode = newMode;
+  calls.clear();
+  faults.clear();
+}
+
+extern "C" __declspec(dllexport) const char* standInCalls() {
+  static std::string text;
+  text = joined(calls);
+  return text.c_str();
+}
+
+extern "C" __declspec(dllexport) const char* standInFaults() {
+  static std::string text;
+  text = joined(faults);
+  return text.c_str();
+}
+
+extern "C" __declspec(dllexport) long standInReferences(const char* kindName) {
+  for (int type = 0; type < kindCount; ++type)
+    if (std::string(kindNames[type]) == kindName) return latest[type] ? latest[type]->references : -1;
+  return -1;
+}
+
+// Posts a web message from the latest web view's page; text null means a message that is not a
+// string. Delivery happens from the message loop; standInMessagesDelivered counts it.
+extern "C" __declspec(dllexport) void standInPostWebMessage(const wchar_t* source, const wchar_t* text) {
+  object* core = latest[coreKind];
+  const std::wstring from = source ? source : L"";
+  const bool isString = text != nullptr;
+  const std::wstring body = text ? text : L"";
+  later([core, from, isString, body] {
+    if (core) {
+      for (void* handler : core->messageHandlers) {
+        object* args = make(argsKind);
+        args->source = from;
+        args->isString = isString;
+        args->text = body;
+        callSlot<HRESULT>(handler, 3, static_cast<void*>(core), static_cast<void*>(args));
+        if (release(args) != 0) fault("WebMessageReceivedEventArgs kept by the host");
+      }
+    }
+    ++messagesDelivered;
+  });
+}
+
+extern "C" __declspec(dllexport) int standInMessagesDelivered() {
+  return messagesDelivered;
+}

@@ -1,0 +1,259 @@
+// newView against the stand-in runtime, under Wine: the calls it makes, in order and with their
+// arguments, the web messages it passes on, and what it does when the runtime fails.
+#include "web_view.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "stand_in.h"
+
+namespace tetsumado::webview2 {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using testing::standIn;
+
+const std::wstring userDataFolder = L"C:\\Users\\Jo Ann\\AppData\\Local\\TetsumadoSaver\\WebView2";
+const std::string address =
+    "file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html?clock=12&dim=20";
+
+class NewView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::forgetAllRuntimes();
+    testing::registerRuntime(testing::machine32, testing::machineRuntimeFolder());
+  }
+};
+
+std::vector<std::string> documentedSequence(HWND window, const std::string& bounds) {
+  return {
+      "CreateWebViewEnvironmentWithOptionsInternal(1, 0, " +
+          std::string(userDataFolder.begin(), userDataFolder.end()) + ", no options)",
+      "Environment.QueryInterface(ICoreWebView2Environment)",
+      "Environment.CreateCoreWebView2Controller(" + testing::windowText(window) + ")",
+      "Controller.get_CoreWebView2",
+      "CoreWebView2.add_WebMessageReceived",
+      "Controller.QueryInterface(ICoreWebView2Controller2)",
+      "Controller.put_DefaultBackgroundColor(255, 0, 0, 0)",
+      "CoreWebView2.get_Settings",
+      "Settings.put_AreDefaultContextMenusEnabled(0)",
+      "Settings.put_AreDevToolsEnabled(0)",
+      "Settings.put_IsZoomControlEnabled(0)",
+      "Settings.put_IsStatusBarEnabled(0)",
+      "Controller.put_Bounds(" + bounds + ")",
+      "CoreWebView2.Navigate(" + address + ")",
+  };
+}
+
+TEST_F(NewView, MakesTheDocumentedCallsInOrder) {
+  const standIn runtime;
+  const HWND window = testing::makeWindow(640, 480);
+  WebView* view = newView(window, userDataFolder, address);
+  ASSERT_NE(view, nullptr);
+  EXPECT_THAT(runtime.calls(), ElementsAreArray(documentedSequence(window, "0, 0, 640, 480")));
+  EXPECT_EQ(runtime.faults(), "");
+  EXPECT_TRUE(view->Ready);
+  EXPECT_EQ(findView(window), view);
+}
+
+TEST_F(NewView, KeepsWhatItUsesAndReleasesTheRest) {
+  const standIn runtime;
+  ASSERT_NE(newView(testing::makeWindow(300, 200), userDataFolder, address), nullptr);
+  // The environment, the controller and the web view are kept for good (the web view also
+  // counts the controller's own reference); the settings object and the second controller
+  // interface were borrowed and given back.
+  EXPECT_EQ(runtime.references("Environment"), 1);
+  EXPECT_EQ(runtime.references("Controller"), 1);
+  EXPECT_EQ(runtime.references("CoreWebView2"), 2);
+  EXPECT_EQ(runtime.references("Settings"), 1);
+  EXPECT_EQ(runtime.faults(), "");
+}
+
+TEST_F(NewView, FollowsTheClientRectangleAndMovesTheFocus) {
+  const standIn runtime;
+  const HWND window = testing::makeWindow(640, 480);
+  WebView* view = newView(window, userDataFolder, address);
+  ASSERT_NE(view, nullptr);
+  const std::size_t before = runtime.calls().size();
+  SetWindowPos(window, nullptr, 0, 0, 1024, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  view->fitToClient();
+  view->moveFocus();
+  const std::vector<std::string> calls = runtime.calls();
+  EXPECT_THAT(std::vector<std::string>(calls.begin() + before, calls.end()),
+              ElementsAreArray({"Controller.put_Bounds(0, 0, 1024, 600)", "Controller.MoveFocus(0)"}));
+}
+
+TEST_F(NewView, SkipsWhatAnOlderRuntimeDoesNotOffer) {
+  struct scenario {
+    const char* mode;
+    std::vector<std::string> missing;
+  };
+  const scenario scenarios[] = {
+      {"no-controller2", {"Controller.put_DefaultBackgroundColor(255, 0, 0, 0)"}},
+      {"no-settings",
+       {"Settings.put_AreDefaultContextMenusEnabled(0)", "Settings.put_AreDevToolsEnabled(0)",
+        "Settings.put_IsZoomControlEnabled(0)", "Settings.put_IsStatusBarEnabled(0)"}},
+  };
+  for (const scenario& each : scenarios) {
+    SCOPED_TRACE(each.mode);
+    const standIn runtime(each.mode);
+    const HWND window = testing::makeWindow(320, 240);
+    ASSERT_NE(newView(window, userDataFolder, address), nullptr);
+    std::vector<std::string> expected;
+    for (const std::string& call : documentedSequence(window, "0, 0, 320, 240"))
+      if (std::find(each.missing.begin(), each.missing.end(), call) == each.missing.end())
+        expected.push_back(call);
+    EXPECT_THAT(runtime.calls(), ElementsAreArray(expected));
+  }
+}
+
+struct messageCase {
+  const char* name;
+  const wchar_t* source;
+  const wchar_t* text;  // null: the page posted something that is not a string
+  std::vector<std::string> received;
+};
+
+TEST_F(NewView, PassesOnMessagesOnlyFromItsOwnPage) {
+  const messageCase cases[] = {
+      {"a string from the page",
+       L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html?clock=12&dim=20",
+       L"{\"action\":\"save\",\"dim\":20}",
+       {"{\"action\":\"save\",\"dim\":20}"}},
+      {"text beyond ASCII arrives as UTF-8",
+       L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html",
+       L"\u6697\u3055 \u00e9 \U0001F683",
+       {"\xE6\x9A\x97\xE3\x81\x95 \xC3\xA9 \xF0\x9F\x9A\x83"}},
+      {"the browser's own spelling of the page's address",
+       L"file:///c:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/Settings.html?clock=12&dim=20#top",
+       L"x",
+       {"x"}},
+      {"not a string arrives as empty text",
+       L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html?clock=12&dim=20",
+       nullptr,
+       {""}},
+      {"another page of the data folder",
+       L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/tetsumado.html",
+       L"{\"action\":\"save\"}",
+       {}},
+      {"a page on the web", L"https://example.com/settings.html", L"{\"action\":\"save\"}", {}},
+      {"no sender", L"", L"{\"action\":\"save\"}", {}},
+  };
+  for (const messageCase& each : cases) {
+    SCOPED_TRACE(each.name);
+    standIn runtime;
+    std::vector<std::string> received;
+    ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, address,
+                      [&](std::string_view text) { received.emplace_back(text); }),
+              nullptr);
+    runtime.deliver(each.source, each.text);
+    EXPECT_THAT(received, ElementsAreArray(each.received));
+    EXPECT_EQ(runtime.faults(), "");
+  }
+}
+
+TEST_F(NewView, WithoutACallbackIgnoresMessagesUnread) {
+  standIn runtime;
+  ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, address), nullptr);
+  runtime.deliver(L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html", L"hello");
+  EXPECT_THAT(runtime.calls(), Not(Contains(HasSubstr("WebMessageReceivedEventArgs"))));
+  EXPECT_EQ(runtime.faults(), "");
+}
+
+// ---- failures before the runtime accepts the creation: a diagnostic, no view, the mode goes on
+
+struct startFailure {
+  const char* name;
+  void (*arrange)();
+  const char* mode;
+  const char* diagnostic;
+};
+
+TEST_F(NewView, ReturnsNothingWhenTheRuntimeCannotStart) {
+  const startFailure failures[] = {
+      {"no runtime registered", [] { testing::forgetAllRuntimes(); }, "ok",
+       "tetsumado: no installed WebView2 runtime was found\n"},
+      {"the registered folder was removed",
+       [] {
+         testing::forgetAllRuntimes();
+         testing::registerRuntime(testing::machine32, testing::machineRuntimeFolder() + L"-removed");
+       },
+       "ok", "tetsumado: no installed WebView2 runtime was found\n"},
+      {"the creation export refuses",
+       [] {
+         testing::forgetAllRuntimes();
+         testing::registerRuntime(testing::machine32, testing::machineRuntimeFolder());
+       },
+       "export-fails", "tetsumado: the WebView2 runtime refused to create an environment (0x80070005)\n"},
+  };
+  for (const startFailure& each : failures) {
+    SCOPED_TRACE(each.name);
+    const standIn runtime(each.mode);
+    each.arrange();
+    const HWND window = testing::makeWindow(200, 100);
+    ::testing::internal::CaptureStderr();
+    WebView* view = newView(window, userDataFolder, address);
+    const std::string diagnostic = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(view, nullptr);
+    EXPECT_EQ(diagnostic, each.diagnostic);
+    ASSERT_NE(findView(window), nullptr);
+    EXPECT_FALSE(findView(window)->hasController());
+    EXPECT_TRUE(IsWindow(window));
+    // The record without a controller takes resizes and focus requests quietly.
+    findView(window)->fitToClient();
+    findView(window)->moveFocus();
+    EXPECT_EQ(runtime.faults(), "");
+  }
+}
+
+TEST_F(NewView, AWindowItNeverSawHasNoRecord) {
+  EXPECT_EQ(findView(testing::makeWindow(10, 10)), nullptr);
+}
+
+TEST_F(NewView, AQuitMessageEndsTheWaitAndStaysForTheCallersLoop) {
+  const standIn runtime("never-completes");
+  const HWND window = testing::makeWindow(200, 100);
+  PostQuitMessage(7);
+  EXPECT_EQ(newView(window, userDataFolder, address), nullptr);
+  MSG message;
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 7u);
+}
+
+// ---- failures reported by a completion: a diagnostic and exit code 1
+
+struct completionFailure {
+  const char* mode;
+  const char* diagnostic;
+};
+
+TEST_F(NewView, EndsTheProcessWhenACompletionReportsFailure) {
+  const completionFailure failures[] = {
+      {"environment-fails", "^tetsumado: WebView2 could not create its environment \\(0x80004005\\)\r?\n$"},
+      {"controller-fails",
+       "^tetsumado: WebView2 could not create the web view's controller \\(0x80004004\\)\r?\n$"},
+      {"controller-refused",
+       "^tetsumado: WebView2 could not start creating the web view's controller \\(0x80070057\\)\r?\n$"},
+      {"no-core-web-view", "^tetsumado: WebView2 could not give the web view's core \\(0x8000FFFF\\)\r?\n$"},
+  };
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  for (const completionFailure& each : failures) {
+    SCOPED_TRACE(each.mode);
+    EXPECT_EXIT(
+        {
+          const standIn runtime(each.mode);
+          newView(testing::makeWindow(200, 100), userDataFolder, address);
+        },
+        ::testing::ExitedWithCode(1), each.diagnostic);
+  }
+}
+
+}  // namespace
+}  // namespace tetsumado::webview2
