@@ -104,7 +104,7 @@ std::string windowText(HWND window) {
   return text;
 }
 
-HWND makeWindow(int width, int height) {
+HWND makeWindow(int width, int height, WNDPROC procedure) {
   static const ATOM type = [] {
     WNDCLASSEXW description{};
     description.cbSize = sizeof description;
@@ -114,8 +114,20 @@ HWND makeWindow(int width, int height) {
     return RegisterClassExW(&description);
   }();
   (void)type;
-  return CreateWindowExW(0, L"WebViewTestWindow", L"web view test", WS_POPUP, 0, 0, width, height, nullptr,
-                         nullptr, GetModuleHandleW(nullptr), nullptr);
+  const HWND window = CreateWindowExW(0, L"WebViewTestWindow", L"web view test", WS_POPUP, 0, 0, width,
+                                      height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (procedure) SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+  return window;
+}
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
+                      nullptr);
+  return out;
 }
 
 }  // namespace tetsumado::webview2::testing

@@ -42,7 +42,11 @@ class standIn {
 
 std::string windowText(HWND window);
 
-// A plain top-level window whose client area is the given size.
-HWND makeWindow(int width, int height);
+// A top-level window whose client area is the given size, with the default window procedure or
+// the one given.
+HWND makeWindow(int width, int height, WNDPROC procedure = nullptr);
+
+// UTF-8 of UTF-16 text.
+std::string utf8(const std::wstring& text);
 
 }  // namespace tetsumado::webview2::testing

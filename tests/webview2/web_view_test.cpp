@@ -20,7 +20,8 @@ using ::testing::IsEmpty;
 using ::testing::Not;
 using testing::standIn;
 
-const std::wstring userDataFolder = L"C:\\Users\\Jo Ann\\AppData\\Local\\TetsumadoSaver\\WebView2";
+// A user name with a space and letters beyond ASCII, as the data folder may have.
+const std::wstring userDataFolder = L"C:\\Users\\Jo \u5c71\u7530\\AppData\\Local\\TetsumadoSaver\\WebView2";
 const std::string address =
     "file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html?clock=12&dim=20";
 
@@ -34,8 +35,7 @@ class NewView : public ::testing::Test {
 
 std::vector<std::string> documentedSequence(HWND window, const std::string& bounds) {
   return {
-      "CreateWebViewEnvironmentWithOptionsInternal(1, 0, " +
-          std::string(userDataFolder.begin(), userDataFolder.end()) + ", no options)",
+      "CreateWebViewEnvironmentWithOptionsInternal(1, 0, " + testing::utf8(userDataFolder) + ", no options)",
       "Environment.QueryInterface(ICoreWebView2Environment)",
       "Environment.CreateCoreWebView2Controller(" + testing::windowText(window) + ")",
       "Controller.get_CoreWebView2",
@@ -88,6 +88,26 @@ TEST_F(NewView, FollowsTheClientRectangleAndMovesTheFocus) {
   const std::vector<std::string> calls = runtime.calls();
   EXPECT_THAT(std::vector<std::string>(calls.begin() + before, calls.end()),
               ElementsAreArray({"Controller.put_Bounds(0, 0, 1024, 600)", "Controller.MoveFocus(0)"}));
+}
+
+// Like the host's window procedure: a resize sets the web view's bounds once it has a controller,
+// and a request posted before the creation resizes the window while newView still waits.
+constexpr UINT resizeLater = WM_APP + 1;
+LRESULT CALLBACK resizingWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == resizeLater)
+    SetWindowPos(window, nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (message == WM_SIZE)
+    if (WebView* view = findView(window)) view->fitToClient();
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(NewView, KeepsTheWindowsRunningWhileItWaits) {
+  const standIn runtime;
+  const HWND window = testing::makeWindow(640, 480, resizingWindowProcedure);
+  PostMessageW(window, resizeLater, 0, 0);
+  ASSERT_NE(newView(window, userDataFolder, address), nullptr);
+  // The resize ran inside the wait, found no controller yet, and the bounds come out right.
+  EXPECT_THAT(runtime.calls(), ElementsAreArray(documentedSequence(window, "0, 0, 500, 300")));
 }
 
 TEST_F(NewView, SkipsWhatAnOlderRuntimeDoesNotOffer) {
