@@ -1,7 +1,320 @@
-// The arc map: the next five stations on a band sweeping into the distance.
-// Its markup and per-frame animation arrive with the arc map itself.
-export function arcHTML() {
-  return '';
+// The arc map: the line ahead as a band sweeping from the bottom right of the body into
+// the distance at the top left, the next five stations on it, a gliding train arrow and a
+// green sweep running ahead. One shape serves both languages; only the texts differ.
+//
+// Coordinates are canvas pixels of the body (1600 x 610), origin at its top left.
+
+import { S, XF, TRAIN_RED } from './data.js';
+import { mins } from './clock.js';
+import { fit, jyb, spaced } from './draw.js';
+
+// Centre line of the band: one cubic Bezier curve entering at the bottom right.
+const CTRL = [
+  [1000, 700],
+  [920, 330],
+  [690, 80],
+  [-160, -90],
+];
+const STEPS = 240;
+
+export const ARC_Y = [560, 446, 338, 236, 140];
+export const ARC_SZ = [76, 68, 60, 53, 47];
+export const ARC_AHEAD = '#8b929e';
+export const ARC_AHEAD_SIDE = '#5f656f';
+export const ARC_GREEN_SIDE = '#2c7417';
+export const ARC_DROP = 0.075;
+const ARC_GREEN = '#45a72b';
+const INK = '#1b1e24';
+
+// Labels and long names end this far from the left of the canvas.
+const LABEL_END = 1570;
+const LABEL_GAP_EM = 0.22;
+
+// The sweep starts this much before the train's station, so it overlaps the fixed green.
+const SWEEP_LEAD = 0.002;
+const GLIDE_MS = 2600;
+const SWEEP_MS = 4200;
+
+// Sample list of the centre line: x, y, the polyline length l up to the sample and the
+// arc fraction f = l / total length.
+export function arcGeom() {
+  const pts = [];
+  for (let i = 0; i <= STEPS; i++) {
+    const t = i / STEPS;
+    const u = 1 - t;
+    const w = [u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t];
+    const x = w.reduce((s, wi, j) => s + wi * CTRL[j][0], 0);
+    const y = w.reduce((s, wi, j) => s + wi * CTRL[j][1], 0);
+    const prev = pts[i - 1];
+    const l = prev ? prev.l + Math.hypot(x - prev.x, y - prev.y) : 0;
+    pts.push({ x, y, l, f: 0 });
+  }
+  const total = pts[STEPS].l;
+  for (const p of pts) p.f = p.l / total;
+  return pts;
 }
 
-export function animate() {}
+// The fraction of the sample whose height is nearest to y; an earlier sample wins a tie.
+function fractionNearest(pts, y) {
+  let best = pts[0];
+  for (const p of pts) if (Math.abs(p.y - y) < Math.abs(best.y - y)) best = p;
+  return best.f;
+}
+
+// Where the curve has left the top of the screen.
+function fractionGone(pts) {
+  const p = pts.find((s) => s.y < -30);
+  return p ? p.f : 1;
+}
+
+export const ARC_PTS = arcGeom();
+export const ARC_F = ARC_Y.map((y) => fractionNearest(ARC_PTS, y));
+export const ARC_END = fractionGone(ARC_PTS);
+
+// First index from 1 up whose sample has reached f, the last index at the latest.
+// The fractions only grow along the list, so halving the range finds the same index
+// a scan from the start would.
+function segmentEnd(pts, f) {
+  let lo = 1;
+  let hi = pts.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (pts[mid].f >= f) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
+}
+
+// The centre-line point at arc fraction f and the curve's direction there (degrees),
+// pointing toward the far end.
+export function arcAt(pts, f) {
+  const i = segmentEnd(pts, f);
+  const a = pts[i - 1];
+  const b = pts[i];
+  const span = b.f - a.f || 1;
+  const k = (f - a.f) / span;
+  return {
+    x: a.x + (b.x - a.x) * k,
+    y: a.y + (b.y - a.y) * k,
+    ang: (Math.atan2(b.y - a.y, b.x - a.x) * 180) / Math.PI,
+  };
+}
+
+// The band narrows from 140 px at its start to 60 px at its far end.
+export function bandW(f) {
+  return 140 - 80 * f;
+}
+
+// Outline of the band from f0 to f1 as SVG polygon points; drop moves it down by that
+// share of the local width (the darker underside).
+export function band(pts, f0, f1, drop = 0) {
+  const one = [];
+  const two = [];
+  for (let i = 0; i <= 120; i++) {
+    const f = f0 + ((f1 - f0) * i) / 120;
+    const q = arcAt(pts, f);
+    const bw = bandW(f);
+    const w = bw / 2;
+    const r = (q.ang * Math.PI) / 180;
+    const nx = -Math.sin(r);
+    const ny = Math.cos(r);
+    const dy = bw * drop;
+    one.push(`${(q.x + nx * w).toFixed(1)},${(q.y + ny * w + dy).toFixed(1)}`);
+    two.push(`${(q.x - nx * w).toFixed(1)},${(q.y - ny * w + dy).toFixed(1)}`);
+  }
+  return one.concat(two.reverse()).join(' ');
+}
+
+// Quadratic ease-in-out of 0..1.
+export function ease(u) {
+  return u < 0.5 ? 2 * u * u : 1 - (2 - 2 * u) ** 2 / 2;
+}
+
+function num(v) {
+  return String(Math.round(v * 100) / 100);
+}
+
+function polygon(points, fill, cls) {
+  const c = cls ? ` class="${cls}"` : '';
+  return `<polygon${c} points="${points}" fill="${fill}"/>`;
+}
+
+// Until the transfer list brings the shared mark, the box draws its own.
+function mark(k, sz) {
+  const [sym, col, style] = XF[k];
+  const fs = sz * ([...sym].length > 1 ? 0.44 : 0.52);
+  const shape = {
+    c: `width:${num(sz)}px;background:#fff;border:3px solid ${col};color:${INK};border-radius:50%`,
+    o: `min-width:${num(sz)}px;padding:0 3px;background:#fff;border:3px solid ${col};color:${col};border-radius:3px`,
+    s: `min-width:${num(sz)}px;padding:0 3px;background:${col};color:#fff;border-radius:4px`,
+  }[style];
+  const common = `display:inline-flex;align-items:center;justify-content:center;box-sizing:border-box;flex:none;font-weight:700;line-height:1;height:${num(sz)}px;font-size:${num(fs)}px`;
+  return `<span class="mk ${style}" style="${common};${shape}">${sym}</span>`;
+}
+
+// Label of row j: its left edge is 30 px clear of the slanted band's right edge.
+function labelLeft(j) {
+  const f = ARC_F[j];
+  const q = arcAt(ARC_PTS, f);
+  const run = bandW(f) / 2 / Math.max(0.35, Math.abs(Math.sin((q.ang * Math.PI) / 180)));
+  return q.x + run + 30 + (j === 4 ? 44 : 0);
+}
+
+function layers() {
+  const pts = ARC_PTS;
+  const f0 = ARC_F[0];
+  return [
+    polygon(band(pts, 0, 1, ARC_DROP), ARC_AHEAD_SIDE),
+    polygon(band(pts, 0, f0, ARC_DROP), ARC_GREEN_SIDE),
+    polygon(band(pts, f0 - SWEEP_LEAD, 1, ARC_DROP), ARC_GREEN_SIDE, 'agd'),
+    polygon(band(pts, 0, 1), ARC_AHEAD),
+    polygon(band(pts, 0, f0), ARC_GREEN),
+    polygon(band(pts, f0 - SWEEP_LEAD, 1), ARC_GREEN, 'ag'),
+  ].join('');
+}
+
+// The curve, the width-dependent shapes and the label places never change: made once.
+const LAYERS = layers();
+const LABEL_X = ARC_F.map((_, j) => labelLeft(j));
+
+function circles(st, en) {
+  let out = '';
+  for (let j = 0; j < 5; j++) {
+    const q = arcAt(ARC_PTS, ARC_F[j]);
+    const rr = 30 * (ARC_SZ[j] / 76) + 8;
+    const cx = num(q.x);
+    const cy = num(q.y);
+    if (j === 0) {
+      out += `<circle cx="${cx}" cy="${cy}" r="${num(rr)}" fill="#fff" stroke="${TRAIN_RED}" stroke-width="6"/>`;
+      continue;
+    }
+    out += `<circle cx="${cx}" cy="${cy}" r="${num(rr)}" fill="#fff"/>`;
+    out +=
+      `<text x="${cx}" y="${num(q.y + 0.42 * rr)}" text-anchor="middle" font-size="${num(1.2 * rr)}" ` +
+      `font-weight="700" fill="${INK}">${mins(st.eta[j])}</text>`;
+    if (j === 4) {
+      out += `<text x="${num(q.x + rr + 6)}" y="${num(q.y + 6)}" font-size="16" fill="${INK}">${en ? '(min)' : '(分)'}</text>`;
+    }
+  }
+  return out;
+}
+
+const ARROW =
+  '<g class="am"><polygon points="-34,-30 12,-30 36,0 12,30 -34,30" fill="#a8121a" stroke="#5c0a0f" ' +
+  'stroke-width="3" stroke-linejoin="round"/><ellipse rx="11" ry="8" fill="#fff"/></g>';
+
+function labels(st, en) {
+  let out = '';
+  for (let j = 0; j < 5; j++) {
+    const s = S[st.O[j]];
+    const q = arcAt(ARC_PTS, ARC_F[j]);
+    const sz = ARC_SZ[j];
+    const place = `left:${num(LABEL_X[j])}px;top:${num(q.y)}px`;
+    out += en
+      ? `<div class="al" style="${place};font-size:${num(sz)}px">${jyb(s.num, sz * 0.84)}<span>${s.e}</span></div>`
+      : `<div class="al jp" style="${place};font-size:${num(sz * 0.92)}px">${jyb(s.num, sz * 0.8)}<span>${spaced(s.k)}</span></div>`;
+  }
+  return out;
+}
+
+function transferBox(st, en) {
+  const s = S[st.phase === 'now' ? st.from : st.to];
+  if (!s.t.length) return '';
+  const rows = s.t
+    .slice(0, 5)
+    .map((k) => `<div class="tr">${mark(k, 34)}<span>${XF[k][en ? 4 : 3]}</span></div>`)
+    .join('');
+  return en
+    ? `<div class="atx en"><div class="t1">Transfer at</div><div class="t2">${s.e} Station</div>${rows}</div>`
+    : `<div class="atx en jp"><div class="t2">${s.k}駅</div><div class="t1">乗換えのご案内</div>${rows}</div>`;
+}
+
+const FOOT_EN = 'Transfer and waiting times are not included. Times may differ by train.';
+const FOOT_JP = 'のりかえ、待合せ時間は含まれません。電車により多少時間が異なります。';
+
+// The whole body of the arc map for train state st, in English when en is true.
+export function arcHTML(st, en) {
+  const svg =
+    '<svg class="arcs" width="1600" height="610" viewBox="0 0 1600 610">' +
+    LAYERS +
+    circles(st, en) +
+    ARROW +
+    '</svg>';
+  const foot = en ? `<div class="foot">${FOOT_EN}</div>` : `<div class="foot jp">${FOOT_JP}</div>`;
+  return svg + labels(st, en) + transferBox(st, en) + foot;
+}
+
+// Fitting step of the arc map, run right after a body has been replaced: every station
+// name is squeezed so that it ends by x = 1570 whatever its label's start and badge.
+export function fitArcLabels(root) {
+  for (const al of root.querySelectorAll('.al')) {
+    const badge = al.firstElementChild;
+    const name = al.lastElementChild;
+    // The label's place and the badge's size are written in the markup to the hundredth;
+    // the layout's own offsets would round them to whole pixels.
+    const left = parseFloat(al.style.left);
+    const badgeW = parseFloat(badge.style.width) || badge.offsetWidth;
+    const size = parseFloat(al.style.fontSize) || 0;
+    fit(name, LABEL_END - left - badgeW - LABEL_GAP_EM * size);
+  }
+}
+
+// What the arrow and the sweep look like at monotonic time now, for a panel's `arc`
+// record: the arrow's transform and opacity, and how far the sweep reaches (0 when empty).
+export function arcFrame(arc, now) {
+  const f0 = ARC_F[0];
+  const f1 = ARC_F[1];
+  let f = f0;
+  let opacity = 1;
+  if (arc.moving) {
+    const u = (((now % GLIDE_MS) + GLIDE_MS) % GLIDE_MS) / GLIDE_MS;
+    f = f0 + (f1 - f0) * 0.32 * ease(Math.min(1, u / 0.7));
+    opacity = u < 0.86 ? 1 : Math.max(0, 1 - (u - 0.86) / 0.14);
+  }
+  const p = arcAt(arc.pts, f);
+  const sc = 1 - 0.55 * f + 0.12;
+  const transform = `translate(${p.x.toFixed(2)} ${p.y.toFixed(2)}) rotate(${p.ang.toFixed(2)}) scale(${sc.toFixed(4)})`;
+
+  const v = (((now % SWEEP_MS) + SWEEP_MS) % SWEEP_MS) / SWEEP_MS;
+  const fe = f0 + (ARC_END - f0) * ease(Math.min(1, v / 0.45));
+  const end = v >= 0.45 ? 1 : fe;
+  return { transform, opacity: String(Math.round(opacity * 1000) / 1000), sweep: end > f0 + 0.001 ? end : 0 };
+}
+
+// The sweep's two outlines for a reach from arcFrame: empty when nothing is drawn.
+export function sweepPoints(pts, end) {
+  if (!end) return { face: '', side: '' };
+  const f0 = ARC_F[0] - SWEEP_LEAD;
+  return { face: band(pts, f0, end), side: band(pts, f0, end, ARC_DROP) };
+}
+
+// Writes attribute name of el only when it differs from what this step wrote last; the
+// marks live on the element, so a rebuilt body starts with fresh ones.
+function write(el, name, value) {
+  const marks = el._arc || (el._arc = {});
+  if (marks[name] === value) return;
+  marks[name] = value;
+  el.setAttribute(name, value);
+}
+
+// The per-frame step for every panel, on the page's monotonic clock (not the wall clock,
+// so the panels of one page move in step). Only what changed since the last frame is
+// written: a resting arrow, a standing train and a fully green band cost no writes.
+export function animate(panels, now = performance.now()) {
+  for (const P of panels) {
+    const am = P.am;
+    if (!am || !am.isConnected || !P.arc) continue;
+    const fr = arcFrame(P.arc, now);
+    write(am, 'transform', fr.transform);
+    write(am, 'opacity', fr.opacity);
+    const ag = P.ag;
+    if (!ag) continue;
+    // The reach decides both outlines, so they are only built when it moves.
+    if (ag._reach === fr.sweep && ag._reachOf === P.arc.pts) continue;
+    ag._reach = fr.sweep;
+    ag._reachOf = P.arc.pts;
+    const { face, side } = sweepPoints(P.arc.pts, fr.sweep);
+    write(ag, 'points', face);
+    if (P.agd) write(P.agd, 'points', side);
+  }
+}
