@@ -1,8 +1,99 @@
-// The body area below the header, 1600 x 610 canvas pixels.
-// The body screens rotate here; until they exist the body stays empty.
+// The body area below the header, 1600 x 610 canvas pixels, showing one screen at a time.
+// The body is written whole, and only when its render key changed; in between, only
+// the loop map's train marker moves.
 
-// Body half of the panel update update(P, st, now), run after the header half.
-export function updateBody() {}
+import { S } from './data.js';
+import { fit } from './draw.js';
+import { targetIndex } from './header.js';
+import { typeFor, renderKey, otherSide, noticeBlock, noticePage, unknownHTML, UNKNOWN } from './rotation.js';
+import * as arcMap from './arc.js';
+import * as loopMap from './loop.js';
+import { platHTML } from './platform.js';
+import * as notices from './info.js';
+import { xferHTML } from './xfer.js';
 
-// Per-frame work of the body screens animateBodies(panels, now); nothing yet.
-export function animateBodies() {}
+const XFER_NAME_ROOM = 370;
+const SIGN_INSET = 16;
+const LABEL_END = 1570;
+const LABEL_GAP = 0.22;
+
+// The whole markup of one screen type for this panel at this moment.
+export function bodyHTML(type, st, now, car, screen = null) {
+  const si = targetIndex(st);
+  switch (type) {
+    case 'arc':
+    case 'arcE':
+      return arcMap.arcHTML(st, type === 'arcE');
+    case 'loop':
+    case 'loopE':
+      return loopMap.loopHTML(st, type === 'loopE');
+    case 'plat':
+      return platHTML(st, car, si, otherSide(si));
+    case 'xfer':
+      return xferHTML(S[si]);
+    case 'info':
+      return notices.infoHTML(notices.infoFor(noticeBlock(now)), noticePage(now));
+    case UNKNOWN:
+      return unknownHTML(screen.name);
+    default:
+      return '';
+  }
+}
+
+function px(value) {
+  return parseFloat(value) || 0;
+}
+
+// Long texts are squeezed once, right after the body was written, with the fonts as loaded.
+function fitBody(bd) {
+  for (const sign of bd.querySelectorAll('.pg')) {
+    for (const line of sign.children) fit(line, sign.offsetWidth - SIGN_INSET);
+  }
+  for (const name of bd.querySelectorAll('.xi .xj')) fit(name, XFER_NAME_ROOM);
+  for (const label of bd.querySelectorAll('.al')) {
+    const style = getComputedStyle(label);
+    const badge = label.firstElementChild;
+    const room =
+      LABEL_END - px(style.left) - px(badge && getComputedStyle(badge).width) - LABEL_GAP * px(style.fontSize);
+    fit(label.lastElementChild, room);
+  }
+}
+
+// The moving parts of the new body, for the marker step below and the arc animation.
+function capture(P, st) {
+  const bd = P.bd;
+  P.lm = bd.querySelector('.lm');
+  P.am = bd.querySelector('.am');
+  P.ag = bd.querySelector('.ag');
+  P.agd = bd.querySelector('.agd');
+  P.lmAt = null;
+  if (P.am) P.arc = { pts: arcMap.ARC_PTS, moving: st.phase !== 'now' };
+}
+
+function placeMarker(P, st) {
+  const { x, y, a } = loopMap.loopMarker(st);
+  const t = `translate(${x} ${y}) rotate(${a})`;
+  if (P.lmAt === t) return;
+  P.lm.setAttribute('transform', t);
+  P.lmAt = t;
+}
+
+// Body half of the panel update update(P, st, now), run right after the header half.
+export function updateBody(P, st, now, screen = null) {
+  const type = typeFor(st, now, P.i, screen);
+  const key = renderKey(type, st, now, screen);
+  if (key !== P.key) {
+    P.key = key;
+    P.type = type;
+    P.bd.innerHTML = bodyHTML(type, st, now, P.car, screen);
+    P.bd.dataset.screen = type;
+    capture(P, st);
+    fitBody(P.bd);
+  }
+  if (P.lm) placeMarker(P, st);
+}
+
+// Per-frame work of the body screens: the arc map's arrow and sweep.
+export function animateBodies(panels, now) {
+  arcMap.animate(panels, now);
+}

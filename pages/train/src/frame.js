@@ -6,6 +6,7 @@ import { readOptions, panelCount, carList } from './options.js';
 import { placement, transformOf, driftOffset } from './layout.js';
 import { updateHeader } from './header.js';
 import { updateBody, animateBodies } from './body.js';
+import { screenOption } from './rotation.js';
 
 const TICK_MS = 100;
 const DRIFT_MS = 1000;
@@ -13,6 +14,8 @@ const HEADER_SLOTS = ['dest', 'gbar', 'stat', 'c3', 'jyh', 'nm', 'clock', 'carn'
 
 const OPTS = readOptions(location.search);
 const { DIM, CLOCK12 } = OPTS;
+// The rotation also wants to know a screen name that matches none, to say so.
+const SCREEN = screenOption(location.search);
 
 let panels = [];
 
@@ -78,7 +81,7 @@ export function drift() {
 
 export function update(P, st, now) {
   updateHeader(P, st, now, CLOCK12);
-  updateBody(P, st, now);
+  updateBody(P, st, now, SCREEN);
 }
 
 export function tick() {
@@ -87,8 +90,9 @@ export function tick() {
   for (const P of panels) update(P, st, now);
 }
 
+// The animation runs on the page's monotonic clock: all panels of one page move in step.
 function animate() {
-  animateBodies(panels, Date.now());
+  animateBodies(panels, performance.now());
   requestAnimationFrame(animate);
 }
 
@@ -103,7 +107,7 @@ function forgetMeasuredMarkup() {
 
 // A read-only look at the panels for whoever drives the page from outside (tests, tools).
 function describePanels() {
-  return panels.map(({ i, car, dx, dy }) => ({ i, car, dx, dy }));
+  return panels.map(({ i, car, dx, dy, type, key }) => ({ i, car, dx, dy, type, key }));
 }
 
 export function start() {

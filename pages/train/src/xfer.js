@@ -1,4 +1,52 @@
-// The transfer list and the transfer marks. Arrives with the rotation.
-export function xferHTML() {
-  return '';
+// The transfer marks and the transfer screen: pure markup from the line tables.
+
+import { XF } from './data.js';
+
+const GRID_MAX = 9;
+const COLS = 3;
+const MARK = 60;
+
+// Two decimals are plenty for CSS pixels and keep float noise out of the markup.
+function px(v) {
+  return `${Math.round(v * 100) / 100}px`;
+}
+
+// One connecting line's symbol in its colour: a ringed circle (c), an outlined
+// square (o) or a filled square (s), sz canvas pixels high.
+export function mark(k, sz) {
+  const [symbol, colour, style] = XF[k];
+  const size = px(sz);
+  const font = px(sz * ([...symbol].length > 1 ? 0.44 : 0.52));
+  const box =
+    style === 'c' ? `width:${size};height:${size}` : `height:${size};min-width:${size}`;
+  const face =
+    style === 's'
+      ? `background:${colour}`
+      : style === 'o'
+        ? `border-color:${colour};color:${colour}`
+        : `border-color:${colour}`;
+  return `<span class="mk ${style}" style="${box};font-size:${font};${face}">${symbol}</span>`;
+}
+
+// Rows stand lower the fewer there are, so the grid keeps to the middle of the body.
+function gridTop(rows) {
+  return 120 + (3 - rows) * 70;
+}
+
+function itemHTML(k, i, top0) {
+  const [, , , ja, en] = XF[k];
+  const left = 150 + (i % COLS) * 470;
+  const top = top0 + Math.floor(i / COLS) * 155;
+  return (
+    `<div class="xi" style="left:${left}px;top:${top}px">${mark(k, MARK)}` +
+    `<div class="xt"><span class="xj jp">${ja}</span><span class="xe">${en}</span></div></div>`
+  );
+}
+
+// The transfer screen for station record s: the title bar and up to nine lines.
+export function xferHTML(s) {
+  const lines = s.t.slice(0, GRID_MAX);
+  const top0 = gridTop(Math.ceil(lines.length / COLS));
+  const bar = '<div class="sub"><span class="jp">のりかえ案内</span><span>Transfer</span></div>';
+  return bar + lines.map((k, i) => itemHTML(k, i, top0)).join('');
 }

@@ -1,0 +1,110 @@
+// Which body screen a panel shows, and when its body has to be drawn again.
+// Everything here is a pure function of the train state, the wall-clock time and
+// the panel's rotation index, so neighbouring panels in separate windows agree.
+
+import { S } from './data.js';
+import { mins } from './clock.js';
+import { targetIndex } from './header.js';
+
+export const TYPES = ['arc', 'arcE', 'loop', 'loopE', 'plat', 'xfer', 'info'];
+
+export const SCREEN_MS = 8000;
+export const NOTICE_BLOCK_MS = 64000;
+export const NOTICE_PAGE_MS = 4000;
+
+// Pools by phase and by whether the target station has connecting lines.
+export const POOLS = {
+  next: { xfer: ['arc', 'loop', 'info'], none: ['arc', 'loop', 'info'] },
+  soon: { xfer: ['plat', 'xfer', 'arc'], none: ['plat', 'arc', 'loop'] },
+  now: { xfer: ['arc', 'loop', 'xfer', 'info'], none: ['arc', 'loop', 'info'] },
+};
+
+// A `screen` value that names no screen gets a page that lists the names there are.
+export const UNKNOWN = '?';
+const NAME_ROOM = 40;
+
+function mod(a, m) {
+  return ((a % m) + m) % m;
+}
+
+export function poolFor(st) {
+  const tgt = S[targetIndex(st)];
+  return POOLS[st.phase][tgt.t.length ? 'xfer' : 'none'];
+}
+
+// Steps every 8 s, at a moment when the language beat steps too.
+export function screenBeat(now) {
+  return Math.floor(now / SCREEN_MS);
+}
+
+export function noticeBlock(now) {
+  return Math.floor(now / NOTICE_BLOCK_MS);
+}
+
+export function noticePage(now) {
+  return mod(Math.floor(now / NOTICE_PAGE_MS), 2);
+}
+
+// The doors on the opposite side open at every third station, JY01 included.
+export function otherSide(si) {
+  return si % 3 === 0;
+}
+
+// The `screen` option as the rotation needs it: null when absent, the type when it
+// names one, otherwise UNKNOWN together with the name as typed.
+export function screenOption(search) {
+  const raw = new URLSearchParams(search).get('screen');
+  if (raw === null || raw === '') return null;
+  if (TYPES.includes(raw)) return { type: raw };
+  return { type: UNKNOWN, name: raw };
+}
+
+// The screen type of the panel with rotation index i at time now. Each time a panel
+// has gone once round its pool, the maps switch language.
+export function typeFor(st, now, i, screen = null) {
+  if (screen) return screen.type;
+  const pool = poolFor(st);
+  const m = pool.length;
+  const k = screenBeat(now) + i;
+  const type = pool[mod(k, m)];
+  const english = mod(Math.floor(k / m), 2) === 1;
+  return english && (type === 'arc' || type === 'loop') ? `${type}E` : type;
+}
+
+export function isMap(type) {
+  return type.startsWith('arc') || type.startsWith('loop');
+}
+
+// Everything a body's markup depends on; while the key stays the same the body is left alone.
+export function renderKey(type, st, now, screen = null) {
+  if (type === UNKNOWN) return `${UNKNOWN}|${screen.name}`;
+  const key = [type, st.from, st.to, st.dir, st.phase];
+  if (isMap(type)) key.push(mins(st.eta[1]));
+  if (type === 'info') key.push(noticeBlock(now), noticePage(now));
+  return key.join('|');
+}
+
+function escapeText(text) {
+  return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+}
+
+const HELP = [
+  ['arc', 'arc map, Japanese'],
+  ['arcE', 'arc map, English'],
+  ['loop', 'loop map, Japanese'],
+  ['loopE', 'loop map, English'],
+  ['plat', 'platform and doors'],
+  ['xfer', 'transfers'],
+  ['info', 'train information'],
+];
+
+// What a mistyped `screen` value shows: the name as typed and the names that work.
+export function unknownHTML(name) {
+  const chars = [...name];
+  const shown = chars.length > NAME_ROOM ? `${chars.slice(0, NAME_ROOM - 1).join('')}\u2026` : name;
+  const rows = HELP.map(([type, what]) => `<div class="hr"><b>screen=${type}</b><span>${what}</span></div>`).join('');
+  return (
+    `<div class="sub"><span>No screen is called \u201c${escapeText(shown)}\u201d</span></div>` +
+    `<div class="help">${rows}<div class="hr"><span>Leave the option out to let the screens rotate.</span></div></div>`
+  );
+}
