@@ -24,7 +24,7 @@ test('clock: only exactly "12" selects the 12-hour clock', () => {
 });
 
 test('cars: 0, negative or unreadable counts as absent', () => {
-  for (const [query, want] of [['cars=3', 3], ['cars=2.7', 2], ['cars=0', null], ['cars=x', null], ['cars=', null], ['', null], ['cars=-2', null]]) {
+  for (const [query, want] of [['cars=3', 3], ['cars=2.7', 2], ['cars=0', null], ['cars=x', null], ['cars=', null], ['', null], ['cars=-2', null], ['cars=12', 12], ['cars=13', 12], ['cars=99999999999999999999', 12]]) {
     assert.equal(readOptions(query).cars, want, query);
   }
 });

@@ -4,6 +4,8 @@
 export const CARS = 11;
 export const SCREENS = ['arc', 'arcE', 'loop', 'loopE', 'plat', 'xfer', 'info'];
 export const MAX_PANELS = 6;
+// A count typed into an address by hand is still held to a window's worth of displays.
+export const MAX_CARS_OPTION = 12;
 
 // Leading white space and sign, then digits; reading stops at the first other character.
 export function readInt(text) {
@@ -34,7 +36,7 @@ export function readOptions(search) {
   const carsText = present(q, 'cars');
   const carsValue = carsText === null ? NaN : readInt(carsText);
   // A count below 1 means nothing; the window's shape decides instead.
-  const cars = carsValue >= 1 ? carsValue : null;
+  const cars = carsValue >= 1 ? Math.min(carsValue, MAX_CARS_OPTION) : null;
 
   const carsetText = present(q, 'carset');
   const carset =
