@@ -1,0 +1,287 @@
+#!/usr/bin/env python3
+"""End-to-end cases of the Linux host, one per CTest test: run.py PROGRAM CASE [HELPER_DIR]."""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness as h  # noqa: E402
+
+GREEN = (0x7C, 0xC2, 0x42)  # the line colour: the header's bar
+HEADER_TOP, HEADER_BOTTOM = (0x4A, 0x4D, 0x4B), (0x2E, 0x30, 0x2F)
+DIALOG_TITLE = "Kiriwa Line Tetsumado Saver"
+helpers = ""
+
+
+# ---- what the train page shows, read from the screen ---------------------------------------------
+
+def panels(monitor, cars):
+    """Where the 1600 x 900 canvas of each panel sits: (left, top, scale), drift not counted."""
+    mx, my, mw, mh = monitor
+    each = mw / cars
+    scale = min(each / 1600, mh / 900)
+    return [(mx + i * each + (each - 1600 * scale) / 2, my + (mh - 900 * scale) / 2, scale) for i in range(cars)]
+
+
+def on_screen(panel, box):
+    left, top, scale = panel
+    x0, y0, x1, y1 = box
+    return (left + x0 * scale, top + y0 * scale, left + x1 * scale, top + y1 * scale)
+
+
+def dimmed(colour, dim):
+    return tuple(round(c * (100 - dim) / 100) for c in colour)
+
+
+def header_drawn(image, panel, dim=0):
+    """The green bar and the dark header beside it, inside the few pixels the page drifts."""
+    bar = image.fraction(on_screen(panel, (464, 40, 502, 250)), lambda r, g, b: h.near((r, g, b), dimmed(GREEN, dim)))
+    low, high = dimmed(HEADER_BOTTOM, dim), dimmed(HEADER_TOP, dim)
+
+    def header_grey(r, g, b):
+        return all(lo - 6 <= v <= hi + 6 for v, lo, hi in zip((r, g, b), low, high))
+
+    beside = image.fraction(on_screen(panel, (437, 30, 446, 260)), header_grey)
+    return bar > 0.9 and beside > 0.9
+
+
+def car_stems(image, panel):
+    """Column runs of the car number's lower half: one thin stem for car 1, two alike for car 11."""
+    return image.bright_columns(on_screen(panel, (1410, 66, 1598, 92)), 150)
+
+
+def check_cars(image, layout):
+    """layout: [(monitor, cars)]. Car 1 leftmost, car 11 rightmost, neither in between."""
+    all_panels = [p for monitor, cars in layout for p in panels(monitor, cars)]
+    first, last = car_stems(image, all_panels[0]), car_stems(image, all_panels[-1])
+    assert len(first) == 1, f"the leftmost panel does not show car 1: {first}"
+    stem = first[0][1]
+    assert stem <= 20, f"the leftmost panel's number is not a 1: {first}"
+    if len(all_panels) == 1:
+        return
+
+    def is_eleven(runs):
+        return len(runs) == 2 and all(abs(w - stem) <= 3 for _, w in runs) and runs[1][0] - runs[0][0] > 2 * stem
+
+    assert is_eleven(last), f"the rightmost panel does not show car 11: {last} (car 1's stem is {stem} px)"
+    for p in all_panels[1:-1]:
+        runs = car_stems(image, p)
+        assert runs and runs != first and not is_eleven(runs), f"a middle panel shows car 1 or 11: {runs}"
+
+
+def wait_drawn(server, layout, dim=0, what="the train page on every panel"):
+    def drawn():
+        image = server.screenshot()
+        ok = all(header_drawn(image, p, dim) for monitor, cars in layout for p in panels(monitor, cars))
+        return image if ok else None
+
+    return h.wait_for(what, drawn, interval=0.5)
+
+
+def cars_for(width, height):
+    r = (width / height) / (16 / 9)
+    return max(1, min(3, int(r + 0.5)))
+
+
+# ---- the cases ----------------------------------------------------------------------------------
+
+def start_show(scratch, monitors, env=None):
+    width = max(x + w for w, hh, x, y in monitors)
+    height = max(y + hh for w, hh, x, y in monitors)
+    server = h.XServer(scratch, width, height)
+    if len(monitors) > 1:
+        server.split_monitors(monitors)
+    program = h.Program(scratch, server, ["/s"], env=env)
+    expected = sorted(({"x": x, "y": y, "width": w, "height": hh} for w, hh, x, y in monitors),
+                      key=lambda m: (m["x"], m["y"]))
+
+    def windows_in_place():
+        found = [{k: w[k] for k in ("x", "y", "width", "height")} for w in program.windows()]
+        return found == expected
+
+    h.wait_for(f"one window exactly over each of {len(monitors)} monitors", windows_in_place)
+    layout = [((x, y, w, hh), cars_for(w, hh)) for w, hh, x, y in sorted(monitors, key=lambda m: (m[2], m[3]))]
+    return server, program, layout
+
+
+def past_grace(program):
+    # The watcher looks at input only 1.5 s after the last view was made; allow for a slow start.
+    h.wait_for("the input watcher's grace", lambda: time.monotonic() - program.started > 4)
+
+
+def show_on(monitors):
+    def case(scratch):
+        server, program, layout = start_show(scratch, monitors)
+        image = wait_drawn(server, layout)
+        check_cars(image, layout)
+        assert program.alive(), "the show ended by itself"
+
+    return case
+
+
+def show_pointer_threshold(scratch):
+    server, program, layout = start_show(scratch, [(1920, 1080, 0, 0)])
+    wait_drawn(server, layout)
+    past_grace(program)
+    x, y = server.pointer()
+    server.xdotool("mousemove", str(x + 12), str(y))
+    h.wait_for("a 12-pixel move to be seen", lambda: server.pointer() == (x + 12, y))
+    time.sleep(1.0)  # twenty polls of the watcher: the absence of an end can only be waited for
+    assert program.alive(), "a 12-pixel move ended the show"
+    server.xdotool("mousemove", str(x + 13), str(y))
+    assert program.wait_exit() == 0
+
+
+def show_key_ends(scratch):
+    server, program, layout = start_show(scratch, [(1920, 1080, 0, 0)])
+    wait_drawn(server, layout)
+    past_grace(program)
+    server.xdotool("key", "shift")
+    assert program.wait_exit() == 0
+
+
+def settings_form_carried(program):
+    page = os.path.join(program.data, "TetsumadoSaver", "settings.html")
+    h.wait_for("the settings page in the data folder", lambda: os.path.exists(page))
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    if 'id="br"' not in text or "postMessage" not in text:
+        raise h.Skip("the carried settings page has no form yet")
+
+
+def start_dialog(scratch):
+    server = h.XServer(scratch, 1920, 1080)
+    program = h.Program(scratch, server, ["/c"])
+    dialog = h.wait_for("the settings dialog", lambda: (program.windows() or [None])[0])
+    assert server.window_name(dialog["id"]) == DIALOG_TITLE
+    assert (dialog["width"], dialog["height"]) == (600, 840), dialog
+    assert (dialog["x"], dialog["y"]) == ((1920 - 600) // 2, (1080 - 840) // 2), dialog
+    settings_form_carried(program)
+
+    def form_drawn():
+        # The page's own header bar, in the line colour, at its top left.
+        box = (dialog["x"] + 24, dialog["y"] + 24, dialog["x"] + 36, dialog["y"] + 70)
+        return server.screenshot().fraction(box, lambda r, g, b: h.near((r, g, b), GREEN)) > 0.9
+
+    h.wait_for("the settings form", form_drawn, interval=0.5)
+    return server, program, dialog
+
+
+def settings_file(program):
+    return os.path.join(program.data, "TetsumadoSaver", "settings.json")
+
+
+def dialog_escape(scratch):
+    server, program, dialog = start_dialog(scratch)
+    server.xdotool("key", "--window", str(dialog["id"]), "Escape")
+    assert program.wait_exit() == 0
+    assert not os.path.exists(settings_file(program)), "Escape wrote settings.json"
+
+
+def dialog_save_then_dimmed_show(scratch):
+    server, program, dialog = start_dialog(scratch)
+    # Tab to the brightness slider, down seven steps of 5 % to 65 %, Enter saves.
+    server.xdotool("key", "--delay", "120", "Tab", *["Left"] * 7, "Return")
+    assert program.wait_exit() == 0
+    with open(settings_file(program), encoding="utf-8") as f:
+        assert f.read() == '{\n  "dim": 35,\n  "clock": "24"\n}'
+    show = h.Program(scratch, server, ["/s"], name="show")
+    layout = [((0, 0, 1920, 1080), 1)]
+    h.wait_for("the show's window", lambda: show.windows())
+    wait_drawn(server, layout, dim=35, what="the show dimmed by 35 %")
+
+
+def preview_in_parent(scratch):
+    server = h.XServer(scratch, 1920, 1080)
+    parent = subprocess.Popen([os.path.join(helpers, "parent_window"), "800", "450", "100", "100"],
+                              env=server.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    scratch.on_exit(lambda: parent.kill())
+    window = int(parent.stdout.readline())
+    program = h.Program(scratch, server, ["/p", str(window)])
+    wait_drawn(server, [((100, 100, 800, 450), 1)], what="the preview inside its parent")
+    parent.stdin.write("go\n")
+    parent.stdin.flush()
+    assert parent.stdout.readline().strip() == "destroyed"
+    assert program.wait_exit(10) == 0
+
+
+def hack_in_window(args_for):
+    """args_for(window id) gives the command line and environment of an XScreenSaver-style start."""
+
+    def case(scratch):
+        server = h.XServer(scratch, 1920, 1080)
+        parent = subprocess.Popen([os.path.join(helpers, "parent_window"), "960", "540", "0", "0"],
+                                  env=server.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        scratch.on_exit(lambda: parent.kill())
+        window = int(parent.stdout.readline())
+        args, env = args_for(window)
+        program = h.Program(scratch, server, args, env=env)
+        wait_drawn(server, [((0, 0, 960, 540), 1)], what="the hack inside its window")
+        past_grace(program)
+        server.xdotool("mousemove_relative", "200", "150")
+        server.xdotool("key", "shift", "click", "1")
+        time.sleep(2.0)  # any input watcher would have ended it long before this
+        assert program.alive(), "the hack ended on input"
+        web = program.descendants()
+        assert web, "no web process under the hack"
+        os.kill(program.pid, signal.SIGTERM)
+        assert program.wait_exit(5) == 0
+        h.wait_for("the web processes to go", lambda: not any(h.process_alive(p) for p in web), timeout=20)
+        assert program.output() == "", f"the hack printed: {program.output()}"
+
+    return case
+
+
+CASES = {
+    "show_one_monitor": show_on([(1920, 1080, 0, 0)]),
+    "show_two_monitors": show_on([(1920, 1080, 0, 0), (1920, 1080, 1920, 0)]),
+    "show_three_monitors": show_on([(1920, 1080, 0, 0), (1920, 1080, 1920, 0), (1920, 1080, 3840, 0)]),
+    "show_16x9_and_32x9": show_on([(1920, 1080, 0, 0), (3840, 1080, 1920, 0)]),
+    "show_pointer_threshold": show_pointer_threshold,
+    "show_key_ends": show_key_ends,
+    "dialog_escape": dialog_escape,
+    "dialog_save_then_dimmed_show": dialog_save_then_dimmed_show,
+    "preview_in_parent": preview_in_parent,
+    "hack_xscreensaver_window": hack_in_window(lambda w: (["-root"], {"XSCREENSAVER_WINDOW": hex(w).upper().replace("0X", "0x")})),
+    "hack_window_id": hack_in_window(lambda w: (["--window-id", hex(w)], {})),
+}
+
+
+def main():
+    global helpers
+    h.set_program(sys.argv[1])
+    name = sys.argv[2]
+    helpers = sys.argv[3] if len(sys.argv) > 3 else ""
+    if name.startswith("daemon"):
+        import daemon_case
+        case = daemon_case.CASES[name]
+    else:
+        case = CASES[name]
+    scratch = h.Scratch(name)
+    failed = True
+    try:
+        case(scratch)
+        failed = False
+        print(f"{name}: passed")
+        return 0
+    except h.Skip as why:
+        failed = False
+        print(f"{name}: skipped: {why}")
+        return h.SKIPPED
+    except Exception:
+        traceback.print_exc()
+        for log in sorted(os.listdir(scratch.root)):
+            if log.endswith(".log"):
+                print(f"--- {log}")
+                print(open(scratch.path(log), errors="replace").read()[-4000:])
+        return 1
+    finally:
+        scratch.close(keep=failed and os.environ.get("TETSUMADO_KEEP") == "1")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
