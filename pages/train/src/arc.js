@@ -7,6 +7,7 @@
 import { S, XF, TRAIN_RED } from './data.js';
 import { mins } from './clock.js';
 import { fit, jyb, spaced } from './draw.js';
+import { mark } from './xfer.js';
 
 // Centre line of the band: one cubic Bezier curve entering at the bottom right.
 const CTRL = [
@@ -137,19 +138,6 @@ function num(v) {
 function polygon(points, fill, cls) {
   const c = cls ? ` class="${cls}"` : '';
   return `<polygon${c} points="${points}" fill="${fill}"/>`;
-}
-
-// Until the transfer list brings the shared mark, the box draws its own.
-function mark(k, sz) {
-  const [sym, col, style] = XF[k];
-  const fs = sz * ([...sym].length > 1 ? 0.44 : 0.52);
-  const shape = {
-    c: `width:${num(sz)}px;background:#fff;border:3px solid ${col};color:${INK};border-radius:50%`,
-    o: `min-width:${num(sz)}px;padding:0 3px;background:#fff;border:3px solid ${col};color:${col};border-radius:3px`,
-    s: `min-width:${num(sz)}px;padding:0 3px;background:${col};color:#fff;border-radius:4px`,
-  }[style];
-  const common = `display:inline-flex;align-items:center;justify-content:center;box-sizing:border-box;flex:none;font-weight:700;line-height:1;height:${num(sz)}px;font-size:${num(fs)}px`;
-  return `<span class="mk ${style}" style="${common};${shape}">${sym}</span>`;
 }
 
 // Label of row j: its left edge is 30 px clear of the slanted band's right edge.
