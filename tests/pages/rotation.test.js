@@ -14,10 +14,9 @@ import {
   renderKey,
   screenOption,
   otherSide,
-  noticeBlock,
-  noticePage,
   unknownHTML,
 } from '../../pages/train/src/rotation.js';
+import { infoBlock as noticeBlock, infoPage as noticePage } from '../../pages/train/src/info.js';
 
 const station = (e) => S.findIndex((s) => s.e === e);
 

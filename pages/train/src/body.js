@@ -5,17 +5,15 @@
 import { S } from './data.js';
 import { fit } from './draw.js';
 import { targetIndex } from './header.js';
-import { typeFor, renderKey, otherSide, noticeBlock, noticePage, unknownHTML, UNKNOWN } from './rotation.js';
-import * as arcMap from './arc.js';
+import { typeFor, renderKey, otherSide, unknownHTML, UNKNOWN } from './rotation.js';
+import { arcHTML, animate, fitArcLabels, ARC_PTS } from './arc.js';
 import * as loopMap from './loop.js';
 import { platHTML } from './platform.js';
-import * as notices from './info.js';
+import { infoHTML, infoFor, infoBlock, infoPage } from './info.js';
 import { xferHTML } from './xfer.js';
 
 const XFER_NAME_ROOM = 370;
 const SIGN_INSET = 16;
-const LABEL_END = 1570;
-const LABEL_GAP = 0.22;
 
 // The whole markup of one screen type for this panel at this moment.
 export function bodyHTML(type, st, now, car, screen = null) {
@@ -23,7 +21,7 @@ export function bodyHTML(type, st, now, car, screen = null) {
   switch (type) {
     case 'arc':
     case 'arcE':
-      return arcMap.arcHTML(st, type === 'arcE');
+      return arcHTML(st, type === 'arcE');
     case 'loop':
     case 'loopE':
       return loopMap.loopHTML(st, type === 'loopE');
@@ -32,16 +30,12 @@ export function bodyHTML(type, st, now, car, screen = null) {
     case 'xfer':
       return xferHTML(S[si]);
     case 'info':
-      return notices.infoHTML(notices.infoFor(noticeBlock(now)), noticePage(now));
+      return infoHTML(infoFor(infoBlock(now)), infoPage(now));
     case UNKNOWN:
       return unknownHTML(screen.name);
     default:
       return '';
   }
-}
-
-function px(value) {
-  return parseFloat(value) || 0;
 }
 
 // Long texts are squeezed once, right after the body was written, with the fonts as loaded.
@@ -50,13 +44,8 @@ function fitBody(bd) {
     for (const line of sign.children) fit(line, sign.offsetWidth - SIGN_INSET);
   }
   for (const name of bd.querySelectorAll('.xi .xj')) fit(name, XFER_NAME_ROOM);
-  for (const label of bd.querySelectorAll('.al')) {
-    const style = getComputedStyle(label);
-    const badge = label.firstElementChild;
-    const room =
-      LABEL_END - px(style.left) - px(badge && getComputedStyle(badge).width) - LABEL_GAP * px(style.fontSize);
-    fit(label.lastElementChild, room);
-  }
+  // Station labels of the arc map end by x = 1570, wherever they start.
+  fitArcLabels(bd);
 }
 
 // The moving parts of the new body, for the marker step below and the arc animation.
@@ -67,7 +56,7 @@ function capture(P, st) {
   P.ag = bd.querySelector('.ag');
   P.agd = bd.querySelector('.agd');
   P.lmAt = null;
-  if (P.am) P.arc = { pts: arcMap.ARC_PTS, moving: st.phase !== 'now' };
+  if (P.am) P.arc = { pts: ARC_PTS, moving: st.phase !== 'now' };
 }
 
 function placeMarker(P, st) {
@@ -95,5 +84,5 @@ export function updateBody(P, st, now, screen = null) {
 
 // Per-frame work of the body screens: the arc map's arrow and sweep.
 export function animateBodies(panels, now) {
-  arcMap.animate(panels, now);
+  animate(panels, now);
 }

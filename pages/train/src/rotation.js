@@ -5,12 +5,11 @@
 import { S } from './data.js';
 import { mins } from './clock.js';
 import { targetIndex } from './header.js';
+import { infoBlock, infoPage } from './info.js';
 
 export const TYPES = ['arc', 'arcE', 'loop', 'loopE', 'plat', 'xfer', 'info'];
 
 export const SCREEN_MS = 8000;
-export const NOTICE_BLOCK_MS = 64000;
-export const NOTICE_PAGE_MS = 4000;
 
 // Pools by phase and by whether the target station has connecting lines.
 export const POOLS = {
@@ -35,14 +34,6 @@ export function poolFor(st) {
 // Steps every 8 s, at a moment when the language beat steps too.
 export function screenBeat(now) {
   return Math.floor(now / SCREEN_MS);
-}
-
-export function noticeBlock(now) {
-  return Math.floor(now / NOTICE_BLOCK_MS);
-}
-
-export function noticePage(now) {
-  return mod(Math.floor(now / NOTICE_PAGE_MS), 2);
 }
 
 // The doors on the opposite side open at every third station, JY01 included.
@@ -80,7 +71,7 @@ export function renderKey(type, st, now, screen = null) {
   if (type === UNKNOWN) return `${UNKNOWN}|${screen.name}`;
   const key = [type, st.from, st.to, st.dir, st.phase];
   if (isMap(type)) key.push(mins(st.eta[1]));
-  if (type === 'info') key.push(noticeBlock(now), noticePage(now));
+  if (type === 'info') key.push(infoBlock(now), infoPage(now));
   return key.join('|');
 }
 
