@@ -11,13 +11,6 @@ namespace tetsumado::webview2::testing {
 
 namespace {
 
-std::wstring programFolder() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring text(path, length);
-  return text.substr(0, text.find_last_of(L'\\'));
-}
-
 template <typename Function>
 Function exported(HMODULE module, const char* name) {
   FARPROC found = GetProcAddress(module, name);
@@ -37,6 +30,13 @@ LRESULT CALLBACK plainWindowProcedure(HWND window, UINT message, WPARAM wParam, 
 }
 
 }  // namespace
+
+std::wstring programFolder() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring text(path, length);
+  return text.substr(0, text.find_last_of(L'\\'));
+}
 
 std::wstring machineRuntimeFolder() {
   return programFolder() + L"\\stand-in-runtime\\machine\\130.0.2849.80";

@@ -8,6 +8,9 @@
 
 namespace tetsumado::webview2::testing {
 
+// The folder of the running test program.
+std::wstring programFolder();
+
 // Versioned runtime folders made beside the test program at build time, each holding
 // EBWebView\x64\EmbeddedBrowserWebView.dll.
 std::wstring machineRuntimeFolder();

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,15 @@ TEST_F(NewView, ReturnsNothingWhenTheRuntimeCannotStart) {
          testing::registerRuntime(testing::machine32, testing::machineRuntimeFolder() + L"-removed");
        },
        "ok", "tetsumado: no installed WebView2 runtime was found\n"},
+      {"the registered library is not a library",
+       [] {
+         const std::wstring folder = testing::programFolder() + L"\\stand-in-runtime\\damaged\\1.0.0.0";
+         std::filesystem::create_directories(std::filesystem::path(testing::libraryIn(folder)).parent_path());
+         std::ofstream(std::filesystem::path(testing::libraryIn(folder))) << "not a library";
+         testing::forgetAllRuntimes();
+         testing::registerRuntime(testing::machine32, folder);
+       },
+       "ok", "tetsumado: the WebView2 runtime library could not be loaded (0x800700C1)\n"},
       {"the creation export refuses",
        [] {
          testing::forgetAllRuntimes();

@@ -87,9 +87,14 @@ creationStart createEnvironment(const std::wstring& userDataFolder,
                                 ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   const std::optional<std::wstring> library = findRuntimeLibrary();
   if (!library) return {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "no installed WebView2 runtime was found"};
+  // A damaged library must fail quietly, not stop the screen saver with a system error box.
+  DWORD previousMode = 0;
+  const bool quietened = SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previousMode);
   const HMODULE module = LoadLibraryW(library->c_str());
+  const DWORD loadError = GetLastError();
+  if (quietened) SetThreadErrorMode(previousMode, nullptr);
   if (!module) {
-    const HRESULT error = HRESULT_FROM_WIN32(GetLastError());
+    const HRESULT error = HRESULT_FROM_WIN32(loadError);
     return {error, "the WebView2 runtime library could not be loaded (" + hex(error) + ")"};
   }
   // Through void*: GetProcAddress's own function type has nothing to do with the export's.

@@ -30,6 +30,7 @@
 //     UTF-8 text; a message that is not a string arrives as empty text. Only messages from the
 //     document at `address` count (query and fragment aside); messages from any other document
 //     the view may have reached are dropped. May be empty: the page's messages are then ignored.
+//     It must not throw: an exception cannot cross back into the runtime, and ends the process.
 //
 // Records, controls and handlers are never destroyed; the host ends by ending the process.
 #include <windows.h>
