@@ -1,4 +1,5 @@
-// The README's pictures: the screenshot script still renders both pages from the built files.
+// The README's pictures: the screenshot script still renders both pages from the built files,
+// the train page with every body screen.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -18,7 +19,7 @@ function pngSize(file) {
   return [png.readUInt32BE(16), png.readUInt32BE(20)];
 }
 
-test('the screenshot script renders the train page and the settings page', async () => {
+test('the screenshot script renders the train page, each body screen and the settings page', async () => {
   const out = mkdtempSync(join(tmpdir(), 'tetsumado-shots-'));
   try {
     await promisify(execFile)(process.execPath, [SCRIPT, '--pages-dir', PAGES_DIR, '--out-dir', out], {
@@ -26,6 +27,9 @@ test('the screenshot script renders the train page and the settings page', async
     });
     assert.deepEqual(pngSize(join(out, 'train.png')), [1280, 720]);
     assert.deepEqual(pngSize(join(out, 'train-wide.png')), [1920, 360]);
+    for (const screen of ['arc', 'loop', 'plat', 'xfer', 'info']) {
+      assert.deepEqual(pngSize(join(out, `screen-${screen}.png`)), [1280, 720], screen);
+    }
     assert.deepEqual(pngSize(join(out, 'settings.png')), [584, 801]);
   } finally {
     rmSync(out, { recursive: true, force: true });
