@@ -276,6 +276,15 @@ export function sweepPoints(pts, end) {
   return { face: band(pts, f0, end), side: band(pts, f0, end, ARC_DROP) };
 }
 
+// The panels of one page share the clock, so within a frame they share the outlines too.
+let lastSweep = { pts: null, reach: NaN, outlines: null };
+function sweepOutlines(pts, reach) {
+  if (lastSweep.pts !== pts || lastSweep.reach !== reach) {
+    lastSweep = { pts, reach, outlines: sweepPoints(pts, reach) };
+  }
+  return lastSweep.outlines;
+}
+
 // Writes attribute name of el only when it differs from what this step wrote last; the
 // marks live on the element, so a rebuilt body starts with fresh ones.
 function write(el, name, value) {
@@ -301,7 +310,7 @@ export function animate(panels, now = performance.now()) {
     if (ag._reach === fr.sweep && ag._reachOf === P.arc.pts) continue;
     ag._reach = fr.sweep;
     ag._reachOf = P.arc.pts;
-    const { face, side } = sweepPoints(P.arc.pts, fr.sweep);
+    const { face, side } = sweepOutlines(P.arc.pts, fr.sweep);
     write(ag, 'points', face);
     if (P.agd) write(P.agd, 'points', side);
   }
