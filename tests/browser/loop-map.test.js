@@ -38,6 +38,16 @@ async function showLoop(page, st, en) {
   await loadAllFonts(page);
 }
 
+// No label may run into the footnote along the bottom of the body.
+async function assertClearOfFootnote(page, sel) {
+  const [foot] = await boxesIn(page, '.foot');
+  assert.ok(foot && foot.bottom <= 600.5 && foot.left >= 35.5, 'the footnote sits at the bottom left');
+  for (const box of await boxesIn(page, sel)) {
+    const apart = box.bottom <= foot.top || box.right <= foot.left || box.left >= foot.right;
+    assert.ok(apart, `${box.text} runs into the footnote`);
+  }
+}
+
 function near(actual, want, what, eps = 1) {
   assert.ok(Math.abs(actual - want) <= eps, `${what}: ${actual} is not ${want}`);
 }
@@ -91,6 +101,7 @@ test('English labels: on top they rise to the upper right, at the bottom they ru
       return { html: el.innerHTML, align: getComputedStyle(el).textAlign };
     });
     assert.deepEqual(takanawa, { html: 'Takanawa<br>Gateway', align: 'right' });
+    await assertClearOfFootnote(page, '.le');
   });
 });
 
@@ -141,6 +152,7 @@ test('Japanese labels: 高輪ゲートウェイ in two columns with 高輪 on th
       near(last.bottom, 168, `${S[idx].k} last character at the bottom`, 0.5);
       near((box.left + box.right) / 2, loopX(idx), `${S[idx].k} centred`, 1);
     }
+    await assertClearOfFootnote(page, '.lj');
   });
 });
 
