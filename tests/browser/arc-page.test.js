@@ -20,7 +20,8 @@ const FRAME = 16;
 
 // Next page-clock moment (ms from now) at which a stretch of `span` ms lies inside every
 // window: monotonic-time windows [from, to) modulo a cycle, and wall-clock windows likewise,
-// so that no beat, drift step or minute turns during it.
+// so that no beat, drift step or minute turns during it. Within 30 s, so that the train
+// stays in the phase and at the minute count the test chose.
 function nextQuiet({ mono, wall }, monoWindows, span) {
   const inside = (t, [cycle, from, to]) => {
     const m = ((t % cycle) + cycle) % cycle;
@@ -31,7 +32,7 @@ function nextQuiet({ mono, wall }, monoWindows, span) {
     [4000, 100, 3900],
     [60000, 100, 59900],
   ];
-  for (let d = 200; d < 120000; d++) {
+  for (let d = 200; d < 30000; d++) {
     if (monoWindows.every((w) => inside(mono + d, w)) && wallWindows.every((w) => inside(wall + d, w))) return d;
   }
   throw new Error('no quiet stretch found');
@@ -39,9 +40,9 @@ function nextQuiet({ mono, wall }, monoWindows, span) {
 
 async function quietFrames(page, monoWindows) {
   const clocks = await page.evaluate(() => ({ mono: performance.now(), wall: Date.now() }));
-  await page.clock.runFor(nextQuiet(clocks, monoWindows, 3 * FRAME));
+  await page.clock.runFor(nextQuiet(clocks, monoWindows, 4 * FRAME));
   // One frame to settle on the stretch, then two frames watched.
-  await page.clock.runFor(FRAME);
+  await page.clock.runFor(FRAME + 1);
   await page.evaluate(() => {
     window.seen = [];
     window.watch = new MutationObserver((r) => window.seen.push(...r));
@@ -50,7 +51,7 @@ async function quietFrames(page, monoWindows) {
   const frames = [];
   for (let n = 0; n < 2; n++) {
     const before = await page.evaluate(() => window.frameCount);
-    await page.clock.runFor(FRAME);
+    await page.clock.runFor(FRAME + 1);
     frames.push((await page.evaluate(() => window.frameCount)) - before);
   }
   const seen = await page.evaluate(() => {
@@ -107,7 +108,9 @@ test('standing train: every panel animated, then two frames in a row write nothi
 
 test('running train: arrow at rest and band all green, two frames in a row write nothing', async () => {
   const leg = legTo(SHINJUKU);
-  await withArcScreen(leg.start + 3000, async (page) => {
+  // From 10 s into the 95 s run on, the count to Shinjuku reads 1 until the phase turns
+  // to arriving 22 s before it: the body is not rebuilt in between.
+  await withArcScreen(leg.start + 10000, async (page) => {
     const { frames, seen } = await quietFrames(page, [
       [2600, 1830, 2230],
       [4200, 1900, 4190],
