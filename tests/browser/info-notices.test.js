@@ -150,7 +150,14 @@ test('the English table in Noto Sans Mono; times stay 24-hour under the 12-hour 
     assert.equal(look.mono, 'loaded');
     assert.deepEqual(look.th, ['rgb(143, 147, 230)', 'rgb(28, 31, 88)', '400px']);
 
+    // The time would fall across the line end; it moves to the next line whole.
     await runTo(page, t0 + 8100);
     assert.match((await body(page)).ij, /運転再開は13時15分頃を見込んでいます。$/);
+    const time = await page.evaluate(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector('.ij .nw'));
+      return [range.toString(), range.getClientRects().length];
+    });
+    assert.deepEqual(time, ['13時15分', 1]);
   });
 });

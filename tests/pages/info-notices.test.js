@@ -227,6 +227,14 @@ test('infoHTML: the Japanese page breaks after the bracketed line name', () => {
   assert.equal(infoHTML(NORMAL_SERVICE, 0), `${TITLE}<div class="ij jp">${NORMAL_SERVICE.j}</div><div class="ipg">1/2</div>`);
 });
 
+test('infoHTML: times and minute counts are kept on one line', () => {
+  const late = { ...NOTICE, j: '【霧輪線】\n他線の遅れの影響で、内回りの一部列車に最大15分程度の遅れが出ています。', status: 'Delays of up to 15 min' };
+  assert.match(infoHTML(late, 0), /最大<span class="nw">15分<\/span>程度/);
+  const eta = { ...NOTICE, j: '【霧輪線】\n大雨の影響で、内回りで運転を見合わせています。運転再開は0時05分頃を見込んでいます。' };
+  assert.match(infoHTML(eta, 0), /運転再開は<span class="nw">0時05分<\/span>頃/);
+  assert.doesNotMatch(infoHTML(eta, 1), /nw/);
+});
+
 test('infoHTML: the English table leaves empty rows out', () => {
   const rows = (html) => [...html.matchAll(/<tr><th>(.*?)<\/th><td>(.*?)<\/td><\/tr>/g)].map((m) => [m[1], m[2]]);
   const page = infoHTML(NOTICE, 1);

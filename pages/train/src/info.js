@@ -176,8 +176,10 @@ const ROWS = [
   ['Cause', 'cause'],
 ];
 
+// A time or a number of minutes is never split over two lines ("13時15" / "分頃").
 function japanesePage(it) {
-  return `<div class="ij jp">${it.j.replace('\n', '<br>')}</div>`;
+  const text = it.j.replace('\n', '<br>').replace(/\d+時\d+分|\d+分/g, (t) => `<span class="nw">${t}</span>`);
+  return `<div class="ij jp">${text}</div>`;
 }
 
 function englishPage(it) {
