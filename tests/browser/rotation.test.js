@@ -231,3 +231,46 @@ test('the arc map hands its arrow to the per-frame animation after every rebuild
     assert.equal(await arrow(), d);
   });
 });
+
+test('the loop map keeps its body and moves only its train marker, once per tick', async () => {
+  const start = arrival(station('Shinjuku')) - 60000;
+  await withPage({ query: 'screen=loopE', time: start, width: 800, height: 450 }, async (page) => {
+    await watchBodies(page);
+    await page.evaluate(() => {
+      window.moves = [];
+      const lm = document.querySelector('.bd .lm');
+      new MutationObserver((records) => window.moves.push(...records.map(() => Date.now()))).observe(lm, {
+        attributes: true,
+        attributeFilter: ['transform'],
+      });
+    });
+    await page.clock.runFor(1000);
+    const { moves, rebuilds } = await page.evaluate(() => ({ moves: window.moves, rebuilds: window.rebuilds }));
+    assert.deepEqual(rebuilds, []);
+    const t0 = await page.evaluate(() => Date.now()) - 1000;
+    assert.deepEqual(moves, Array.from({ length: 10 }, (_, k) => t0 + 100 * (k + 1)));
+  });
+});
+
+test('the platform screen gets the panel\'s car and the door side of the target station', async () => {
+  // Running in to Tokyo (JY01: the doors on the opposite side) and to Kanda (this side).
+  const rows = [
+    ['Tōkyō', '反対側のドアが開きます'],
+    ['Kanda', 'こちら側のドアが開きます'],
+  ];
+  for (const [name, door] of rows) {
+    const t = arrival(station(name)) - 10000;
+    await withPage({ query: 'screen=plat&cars=2&car=4', time: t, width: 1600, height: 450 }, async (page) => {
+      const got = await page.evaluate(() =>
+        [...document.querySelectorAll('.bd')].map((bd) => ({
+          me: bd.querySelector('.pc.me').textContent,
+          door: bd.querySelector('.dbt .jp').textContent,
+        })),
+      );
+      assert.deepEqual(got, [
+        { me: '4', door },
+        { me: '5', door },
+      ]);
+    });
+  }
+});

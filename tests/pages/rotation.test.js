@@ -13,7 +13,6 @@ import {
   typeFor,
   renderKey,
   screenOption,
-  otherSide,
   unknownHTML,
 } from '../../pages/train/src/rotation.js';
 import { infoBlock as noticeBlock, infoPage as noticePage } from '../../pages/train/src/info.js';
@@ -170,15 +169,6 @@ test('a body is drawn at most a few times per screen beat, all round the timetab
   }
   // The beat itself, a notice page, a phase or station change and a minute count.
   assert.ok(worst <= 4, `worst beat: ${worst} rebuilds`);
-});
-
-test('door side: the doors on the opposite side open at every third station from JY01', () => {
-  const opposite = S.map((_, si) => otherSide(si));
-  assert.equal(opposite.filter(Boolean).length, 10);
-  assert.deepEqual(
-    S.filter((_, si) => opposite[si]).map((s) => s.num),
-    [1, 4, 7, 10, 13, 16, 19, 22, 25, 28],
-  );
 });
 
 test('a mistyped screen name is shown back, escaped and shortened, with the names that work', () => {

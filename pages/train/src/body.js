@@ -5,10 +5,10 @@
 import { S } from './data.js';
 import { fit } from './draw.js';
 import { targetIndex } from './header.js';
-import { typeFor, renderKey, otherSide, unknownHTML, UNKNOWN } from './rotation.js';
+import { typeFor, renderKey, unknownHTML, UNKNOWN } from './rotation.js';
 import { arcHTML, animate, fitArcLabels, ARC_PTS } from './arc.js';
-import * as loopMap from './loop.js';
-import { platHTML } from './platform.js';
+import { loopHTML, loopMarker } from './loop.js';
+import { platHTML, otherSide } from './platform.js';
 import { infoHTML, infoFor, infoBlock, infoPage } from './info.js';
 import { xferHTML } from './xfer.js';
 
@@ -24,7 +24,7 @@ export function bodyHTML(type, st, now, car, screen = null) {
       return arcHTML(st, type === 'arcE');
     case 'loop':
     case 'loopE':
-      return loopMap.loopHTML(st, type === 'loopE');
+      return loopHTML(st, type === 'loopE');
     case 'plat':
       return platHTML(st, car, si, otherSide(si));
     case 'xfer':
@@ -59,9 +59,15 @@ function capture(P, st) {
   if (P.am) P.arc = { pts: ARC_PTS, moving: st.phase !== 'now' };
 }
 
+// Hundredths of a canvas pixel or degree are finer than anything the screen shows.
+function num(v) {
+  return Math.round(v * 100) / 100;
+}
+
+// The loop map's marker glides along the track on every tick: moved first, then turned.
 function placeMarker(P, st) {
-  const { x, y, a } = loopMap.loopMarker(st);
-  const t = `translate(${x} ${y}) rotate(${a})`;
+  const { x, y, a } = loopMarker(st);
+  const t = `translate(${num(x)} ${num(y)}) rotate(${num(a)})`;
   if (P.lmAt === t) return;
   P.lm.setAttribute('transform', t);
   P.lmAt = t;

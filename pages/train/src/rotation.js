@@ -36,11 +36,6 @@ export function screenBeat(now) {
   return Math.floor(now / SCREEN_MS);
 }
 
-// The doors on the opposite side open at every third station, JY01 included.
-export function otherSide(si) {
-  return si % 3 === 0;
-}
-
 // The `screen` option as the rotation needs it: null when absent, the type when it
 // names one, otherwise UNKNOWN together with the name as typed.
 export function screenOption(search) {
