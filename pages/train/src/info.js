@@ -128,7 +128,7 @@ export function makeInfo(block, salt) {
   if (kind === 'delay') return record(`${head}の影響で、${dir.j}の一部列車に遅れが出ています。`, 'Delays');
   if (kind === 'stop') return record(`${head}の影響で、${dir.j}で運転を見合わせています。`, 'Service suspended');
   if (kind === 'stopEta') {
-    // Expected restart 20 to 60 minutes on, rounded up to the epoch clock's five minutes.
+    // Expected restart 20 to 60 minutes after the block began, rounded up to the epoch clock's five minutes.
     const k = Math.floor(draw() * 9);
     const [h, m] = hm(Math.ceil((t0 + (20 + 5 * k) * MINUTE) / FIVE_MINUTES) * FIVE_MINUTES);
     return record(
@@ -137,7 +137,7 @@ export function makeInfo(block, salt) {
     );
   }
   if (kind === 'resumed') {
-    // Restarted 5 to 35 minutes ago, rounded down to the epoch clock's five minutes.
+    // Restarted 5 to 35 minutes before the block began, rounded down to the epoch clock's five minutes.
     const k = Math.floor(draw() * 7);
     const [h, m] = hm(Math.floor((t0 - (5 + 5 * k) * MINUTE) / FIVE_MINUTES) * FIVE_MINUTES);
     return record(
