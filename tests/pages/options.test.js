@@ -3,12 +3,19 @@ import assert from 'node:assert/strict';
 import { readInt, readDecimal, readOptions, panelCount, carList, CARS } from '../../pages/train/src/options.js';
 
 test('whole numbers and decimals are read up to the first other character', () => {
-  for (const [text, want] of [['3', 3], [' 3', 3], ['+4', 4], ['-5', -5], ['2.7', 2], ['3x', 3], ['x3', NaN], ['', NaN], ['- 3', NaN]]) {
+  for (const [text, want] of [['3', 3], [' 3', 3], ['+4', 4], ['-5', -5], ['2.7', 2], ['3x', 3], ['x3', NaN], ['', NaN], ['- 3', NaN], ['9'.repeat(400), NaN]]) {
     assert.deepEqual(readInt(text), want, `readInt(${JSON.stringify(text)})`);
   }
   for (const [text, want] of [['12.5', 12.5], ['12.5.1', 12.5], ['7', 7], ['-5', -5], ['abc', NaN], ['.5', NaN]]) {
     assert.deepEqual(readDecimal(text), want, `readDecimal(${JSON.stringify(text)})`);
   }
+});
+
+test('a number too long to hold leaves car and seat at their defaults', () => {
+  const o = readOptions(`car=${'7'.repeat(400)}&seat=${'5'.repeat(400)}`);
+  assert.equal(o.base, 1);
+  assert.equal(o.SEAT, 0);
+  assert.deepEqual(carList(2, o), [1, 2]);
 });
 
 test('dim: decimal percent clamped to 0..80, unreadable is 0', () => {

@@ -8,9 +8,12 @@ export const MAX_PANELS = 6;
 export const MAX_CARS_OPTION = 12;
 
 // Leading white space and sign, then digits; reading stops at the first other character.
+// Digits past what a number can hold (hundreds of them) read as unreadable, not as Infinity,
+// which would turn car numbers and rotation indices into NaN.
 export function readInt(text) {
   const m = /^\s*([+-]?\d+)/.exec(text);
-  return m ? parseInt(m[1], 10) : NaN;
+  const value = m ? parseInt(m[1], 10) : NaN;
+  return Number.isFinite(value) ? value : NaN;
 }
 
 export function readDecimal(text) {
