@@ -12,7 +12,7 @@ test('the built train page is one self-contained file', async () => {
   assert.match(html, /^<!DOCTYPE html>\n<html lang="ja">/);
   assert.match(html, /<title>霧輪線 Kiriwa Line \| Tetsumado<\/title>/);
   assert.doesNotMatch(html, /\s(src|href)="(?!data:)/);
-  assert.doesNotMatch(html, /url\((?!data:)/);
+  assert.doesNotMatch(html, /url\((?!data:|#)/);
   assert.doesNotMatch(html, /type="module"/);
   const faces = html.match(/@font-face \{[^}]*\}/g);
   assert.equal(faces.length, 10);

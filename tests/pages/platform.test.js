@@ -141,7 +141,7 @@ test('every door pictogram clips its leaves with an identifier of its own', () =
     const svg = doorIcon(other);
     const id = svg.match(/<clipPath id="(dc\d+)">/)[1];
     assert.equal((svg.match(/clip-path=/g) || []).length, 1);
-    assert.ok(svg.includes(`<g clip-path="url&#40;#${id})"><g class="lf l">`));
+    assert.ok(svg.includes(`<g clip-path="url(#${id})"><g class="lf l">`));
     assert.ok(svg.includes('<g class="lf r">'));
     ids.push(Number(id.slice(2)));
   }

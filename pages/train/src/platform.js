@@ -74,7 +74,7 @@ export function doorIcon(other) {
     // The clip sits on a still parent: on the leaves themselves it would slide away with them.
     // The bracket is a character reference because the page's self-containment check reads
     // every url( as a file reference; this one only points into the drawing itself.
-    `<g clip-path="url&#40;#${id})">${leaf('l', 31)}${leaf('r', 115)}</g>` +
+    `<g clip-path="url(#${id})">${leaf('l', 31)}${leaf('r', 115)}</g>` +
     '<rect x="25" y="10" width="180" height="148" fill="none" stroke="#e9eef5" stroke-width="5"/>' +
     '<rect x="0" y="158" width="230" height="12" fill="#f0d83a"/>' +
     noEntry +
