@@ -148,16 +148,16 @@ test('a fixed screen keeps its body while nothing it shows changes', async () =>
   });
 });
 
-test('a screen name that matches none shows the names there are, escaped, and stays put', async () => {
+test('a screen name that matches none lists the names there are and stays put', async () => {
   const name = encodeURIComponent('<b id=x>platform</b>');
   await withPage({ query: `screen=${name}`, time: 0, width: 800, height: 450 }, async (page) => {
     const body = await page.evaluate(() => ({
       title: document.querySelector('.bd .sub').textContent,
-      injected: !!document.getElementById('x'),
+      injected: !!document.getElementById('x') || document.body.innerHTML.includes('platform</b>'),
       names: [...document.querySelectorAll('.bd .help b')].map((b) => b.textContent),
     }));
     assert.deepEqual(body, {
-      title: 'No screen is called \u201c<b id=x>platform</b>\u201d',
+      title: 'No screen has this name',
       injected: false,
       names: ['arc', 'arcE', 'loop', 'loopE', 'plat', 'xfer', 'info'].map((t) => `screen=${t}`),
     });

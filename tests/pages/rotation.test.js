@@ -108,8 +108,8 @@ test('the screen option fixes the type: no language switch, xfer even without li
   assert.equal(screenOption(''), null);
   assert.equal(screenOption('?screen='), null);
   assert.equal(screenOption('?cars=2'), null);
-  assert.deepEqual(screenOption('?screen=Plat'), { type: UNKNOWN, name: 'Plat' });
-  assert.deepEqual(screenOption('?screen=plat%20'), { type: UNKNOWN, name: 'plat ' });
+  assert.deepEqual(screenOption('?screen=Plat'), { type: UNKNOWN });
+  assert.deepEqual(screenOption('?screen=plat%20'), { type: UNKNOWN });
   // A key that occurs twice counts with its first value.
   assert.deepEqual(screenOption('?screen=loop&screen=arc'), { type: 'loop' });
 });
@@ -171,12 +171,10 @@ test('a body is drawn at most a few times per screen beat, all round the timetab
   assert.ok(worst <= 4, `worst beat: ${worst} rebuilds`);
 });
 
-test('a mistyped screen name is shown back, escaped and shortened, with the names that work', () => {
-  const html = unknownHTML('<img src=x onerror=alert(1)>&"');
-  assert.ok(!html.includes('<img'), html);
-  assert.ok(html.includes('&#60;img src=x onerror=alert(1)&#62;&#38;&#34;'));
-  for (const type of TYPES) assert.ok(html.includes(`screen=${type}<`), type);
-  const long = unknownHTML('x'.repeat(200));
-  assert.ok(long.includes(`\u201c${'x'.repeat(39)}\u2026\u201d`));
-  assert.equal(renderKey(UNKNOWN, getState(0), 0, { type: UNKNOWN, name: 'z' }), renderKey(UNKNOWN, getState(9e5), 9e5, { type: UNKNOWN, name: 'z' }));
+test('a mistyped screen name lists the names that work and is drawn once', () => {
+  const html = unknownHTML();
+  for (const type of TYPES) assert.ok(html.includes(`<b>screen=${type}</b>`), type);
+  const unknown = { type: UNKNOWN };
+  const keys = [0, 8000, 64000, 9e5].map((now) => renderKey(typeFor(getState(now), now, 0, unknown), getState(now), now));
+  assert.deepEqual(new Set(keys).size, 1);
 });

@@ -16,7 +16,7 @@ const XFER_NAME_ROOM = 370;
 const SIGN_INSET = 16;
 
 // The whole markup of one screen type for this panel at this moment.
-export function bodyHTML(type, st, now, car, screen = null) {
+export function bodyHTML(type, st, now, car) {
   const si = targetIndex(st);
   switch (type) {
     case 'arc':
@@ -32,7 +32,7 @@ export function bodyHTML(type, st, now, car, screen = null) {
     case 'info':
       return infoHTML(infoFor(infoBlock(now)), infoPage(now));
     case UNKNOWN:
-      return unknownHTML(screen.name);
+      return unknownHTML();
     default:
       return '';
   }
@@ -76,11 +76,11 @@ function placeMarker(P, st) {
 // Body half of the panel update update(P, st, now), run right after the header half.
 export function updateBody(P, st, now, screen = null) {
   const type = typeFor(st, now, P.i, screen);
-  const key = renderKey(type, st, now, screen);
+  const key = renderKey(type, st, now);
   if (key !== P.key) {
     P.key = key;
     P.type = type;
-    P.bd.innerHTML = bodyHTML(type, st, now, P.car, screen);
+    P.bd.innerHTML = bodyHTML(type, st, now, P.car);
     P.bd.dataset.screen = type;
     capture(P, st);
     fitBody(P.bd);

@@ -20,7 +20,6 @@ export const POOLS = {
 
 // A `screen` value that names no screen gets a page that lists the names there are.
 export const UNKNOWN = '?';
-const NAME_ROOM = 40;
 
 function mod(a, m) {
   return ((a % m) + m) % m;
@@ -37,12 +36,11 @@ export function screenBeat(now) {
 }
 
 // The `screen` option as the rotation needs it: null when absent, the type when it
-// names one, otherwise UNKNOWN together with the name as typed.
+// names one, otherwise UNKNOWN.
 export function screenOption(search) {
   const raw = new URLSearchParams(search).get('screen');
   if (raw === null || raw === '') return null;
-  if (TYPES.includes(raw)) return { type: raw };
-  return { type: UNKNOWN, name: raw };
+  return { type: TYPES.includes(raw) ? raw : UNKNOWN };
 }
 
 // The screen type of the panel with rotation index i at time now. Each time a panel
@@ -62,16 +60,12 @@ export function isMap(type) {
 }
 
 // Everything a body's markup depends on; while the key stays the same the body is left alone.
-export function renderKey(type, st, now, screen = null) {
-  if (type === UNKNOWN) return `${UNKNOWN}|${screen.name}`;
+export function renderKey(type, st, now) {
+  if (type === UNKNOWN) return UNKNOWN;
   const key = [type, st.from, st.to, st.dir, st.phase];
   if (isMap(type)) key.push(mins(st.eta[1]));
   if (type === 'info') key.push(infoBlock(now), infoPage(now));
   return key.join('|');
-}
-
-function escapeText(text) {
-  return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 }
 
 const HELP = [
@@ -84,13 +78,12 @@ const HELP = [
   ['info', 'train information'],
 ];
 
-// What a mistyped `screen` value shows: the name as typed and the names that work.
-export function unknownHTML(name) {
-  const chars = [...name];
-  const shown = chars.length > NAME_ROOM ? `${chars.slice(0, NAME_ROOM - 1).join('')}\u2026` : name;
+// What a mistyped `screen` value shows: the names that work. The name as typed stays in
+// the address bar; nothing from the query is written into the page.
+export function unknownHTML() {
   const rows = HELP.map(([type, what]) => `<div class="hr"><b>screen=${type}</b><span>${what}</span></div>`).join('');
   return (
-    `<div class="sub"><span>No screen is called \u201c${escapeText(shown)}\u201d</span></div>` +
+    '<div class="sub"><span>No screen has this name</span></div>' +
     `<div class="help">${rows}<div class="hr"><span>Leave the option out to let the screens rotate.</span></div></div>`
   );
 }
