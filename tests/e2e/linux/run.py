@@ -27,10 +27,15 @@ def panels(monitor, cars):
     return [(mx + i * each + (each - 1600 * scale) / 2, my + (mh - 900 * scale) / 2, scale) for i in range(cars)]
 
 
-def on_screen(panel, box):
+DRIFT = 5  # screen pixels: the page moves each panel up to 4 pixels against burn-in
+
+
+def on_screen(panel, box, margin=0):
+    """A canvas box on the screen, shrunk by margin pixels on every side."""
     left, top, scale = panel
     x0, y0, x1, y1 = box
-    return (left + x0 * scale, top + y0 * scale, left + x1 * scale, top + y1 * scale)
+    return (left + x0 * scale + margin, top + y0 * scale + margin, left + x1 * scale - margin,
+            top + y1 * scale - margin)
 
 
 def dimmed(colour, dim):
@@ -38,14 +43,15 @@ def dimmed(colour, dim):
 
 
 def header_drawn(image, panel, dim=0):
-    """The green bar and the dark header beside it, inside the few pixels the page drifts."""
-    bar = image.fraction(on_screen(panel, (464, 40, 502, 250)), lambda r, g, b: h.near((r, g, b), dimmed(GREEN, dim)))
+    """The green bar and the dark header right of it, wherever the page has drifted them."""
+    bar = image.fraction(on_screen(panel, (452, 14, 514, 276), DRIFT),
+                         lambda r, g, b: h.near((r, g, b), dimmed(GREEN, dim)))
     low, high = dimmed(HEADER_BOTTOM, dim), dimmed(HEADER_TOP, dim)
 
     def header_grey(r, g, b):
         return all(lo - 6 <= v <= hi + 6 for v, lo, hi in zip((r, g, b), low, high))
 
-    beside = image.fraction(on_screen(panel, (437, 30, 446, 260)), header_grey)
+    beside = image.fraction(on_screen(panel, (514, 20, 550, 270), DRIFT), header_grey)
     return bar > 0.9 and beside > 0.9
 
 

@@ -41,12 +41,23 @@ class Session:
         self.env["WINEPREFIX"] = self.env["TETSUMADO_WINEPREFIX"]
         self.env["WINEDEBUG"] = "-all"
         self.start_x(width, height)
+        try:
+            self.prepare(monitors, workarea)
+        except BaseException:
+            self.close()
+            raise
+
+    def prepare(self, monitors, workarea):
         for monitor in monitors:
             self.x(["xrandr", "--setmonitor"] + monitor)
         if workarea:
             self.x(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", workarea])
         # A server left over from an earlier case would keep that case's monitors.
         self.stop_wine()
+        # Two Wine programs that both find no server may both try to start one and hang; start it
+        # first, kept a few seconds past its last client, and bring the desktop up with one probe.
+        subprocess.run(["/usr/lib/wine/wineserver", "-p3"], env=self.env, timeout=DEADLINE_S)
+        self.probe("windows")
 
     def start_x(self, width, height):
         for number in range(91, 100):
@@ -107,7 +118,12 @@ class Session:
         return "Z:" + os.path.abspath(path).replace("/", "\\")
 
     def stop_wine(self):
-        subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=self.env, timeout=DEADLINE_S)
+        try:
+            subprocess.run(["/usr/lib/wine/wineserver", "-w"], env=self.env, timeout=DEADLINE_S)
+        except subprocess.TimeoutExpired:
+            # A server that does not wind down would hold the next case's monitors; end it.
+            subprocess.run(["/usr/lib/wine/wineserver", "-k"], env=self.env, timeout=DEADLINE_S)
+            raise Failure("Wine did not end by itself")
 
     def close(self):
         try:
@@ -183,10 +199,13 @@ def check_show_windows(windows, expected):
 
 def start_show(session, monitors):
     show = session.start(session.args.scr, "/s")
-    check_show_windows(session.wait_for_windows(len(monitors)), monitors)
     # The watcher starts once the last view has failed (no runtime here); its grace follows.
+    # Under Wine, a second program that starts while the show is still starting up can hang, so
+    # the windows are looked at only once the show is in its message loop.
     show.wait_for_errors(len(monitors))
-    check(show.stays_running(GRACE_S + 1.0), "the show ended during the grace")
+    grace_ends = time.monotonic() + GRACE_S + 1.0
+    check_show_windows(session.wait_for_windows(len(monitors)), monitors)
+    check(show.stays_running(max(0.0, grace_ends - time.monotonic())), "the show ended during the grace")
     return show
 
 
@@ -247,6 +266,7 @@ def case_dialog(session):
         geometry = subprocess.run(["xdotool", "getwindowgeometry", found.stdout.split()[0]], env=session.env,
                                   capture_output=True, text=True).stdout
         print(geometry)
+        dialog.wait_for_errors(1)
         # 600 x 840 centred on the work area 0, 0 to 1920, 1040.
         check("Position: 660,100" in geometry and "Geometry: 600x840" in geometry, "dialog geometry: " + geometry)
         windows = session.host_windows()
@@ -254,7 +274,9 @@ def case_dialog(session):
         check(windows[0]["rect"] == (660, 100, 1260, 940), f"dialog rectangle {windows[0]['rect']}")
         check(windows[0]["style"] & DIALOG_STYLE == DIALOG_STYLE, f"dialog style {windows[0]['style']:08x}")
         check(windows[0]["title"] == DIALOG_TITLE, "dialog title " + windows[0]["title"])
-        session.probe("close")
+        closed = session.probe("close")
+        print(closed)
+        check(re.search(r"closed \d+ 1", closed), "WM_CLOSE could not be posted to the dialog")
         check(dialog.ends(20) == 0, "closing the dialog did not end it with code 0")
     finally:
         dialog.stop()

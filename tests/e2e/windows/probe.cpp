@@ -24,7 +24,9 @@ std::string utf8From(const wchar_t* text) {
   return out;
 }
 
-unsigned long long number(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
+unsigned long long number(HWND window) {
+  return reinterpret_cast<std::uintptr_t>(window);
+}
 
 void say(const char* format, auto... values) {
   std::printf(format, values...);
@@ -50,8 +52,9 @@ void describe(const char* what, HWND window) {
   GetWindowRect(window, &area);
   wchar_t title[256] = {};
   GetWindowTextW(window, title, 256);
-  say("%s %llu rect %ld %ld %ld %ld style %08lx exstyle %08lx owner %llu title %s", what, number(window), area.left,
-      area.top, area.right, area.bottom, static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
+  say("%s %llu rect %ld %ld %ld %ld style %08lx exstyle %08lx owner %llu title %s", what, number(window),
+      area.left, area.top, area.right, area.bottom,
+      static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
       static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)), number(GetWindow(window, GW_OWNER)),
       utf8From(title).c_str());
 }
@@ -104,7 +107,8 @@ PROCESS_INFORMATION start(const std::wstring& program, const std::wstring& argum
 
 // Waits for the process while pumping; prints its exit code and how long after `since` it ended.
 void reportEnd(const PROCESS_INFORMATION& process, ULONGLONG since) {
-  const bool ended = waitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
+  const bool ended =
+      waitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
   DWORD code = 259;
   GetExitCodeProcess(process.hProcess, &code);
   say("ended %d code %lu after %llu", ended ? 1 : 0, code, GetTickCount64() - since);
@@ -183,7 +187,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "close") {
-    for (HWND window : hostWindows()) PostMessageW(window, WM_CLOSE, 0, 0);
+    for (HWND window : hostWindows())
+      say("closed %llu %d", number(window), PostMessageW(window, WM_CLOSE, 0, 0) ? 1 : 0);
     return 0;
   }
   if (mode == "parent") return parent(program);

@@ -1,0 +1,51 @@
+# Installing the Linux build: the program on the PATH, the XScreenSaver hack and its options
+# file where the daemon looks, a desktop entry for the other screen-saver daemons, a settings
+# launcher and the icon. CPack turns the same rules into a Debian package.
+if(NOT TARGET tetsumado)
+  return()
+endif()
+include(GNUInstallDirs)
+
+# Debian's XScreenSaver looks for hacks and their option files here, whatever the prefix.
+set(TETSUMADO_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+set(TETSUMADO_HACK_CONFIG_DIR ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+
+install(TARGETS tetsumado RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The hack is the program itself, reached through a relative link so any prefix works.
+set(hack_link ${CMAKE_BINARY_DIR}/packaging/tetsumado)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+file(RELATIVE_PATH to_program /${TETSUMADO_HACK_DIR} /${CMAKE_INSTALL_BINDIR}/tetsumado)
+file(CREATE_LINK ${to_program} ${hack_link} SYMBOLIC)
+install(FILES ${hack_link} DESTINATION ${TETSUMADO_HACK_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/tetsumado.xml DESTINATION ${TETSUMADO_HACK_CONFIG_DIR})
+
+set(HACK_PATH ${CMAKE_INSTALL_FULL_LIBEXECDIR}/xscreensaver/tetsumado)
+configure_file(${CMAKE_SOURCE_DIR}/resources/linux/tetsumado-screensaver.desktop
+  ${CMAKE_BINARY_DIR}/packaging/screensavers/tetsumado.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/screensavers/tetsumado.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/tetsumado-settings.desktop
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/tetsumado.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tetsumado)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tetsumado")
+set(CPACK_PACKAGE_CONTACT "Tetsumado developers <tetsumado@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kiriwa Line Tetsumado: a train's passenger displays as a screen saver")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Every monitor becomes the passenger information screen of one car of a commuter train running\n round the Kiriwa Line. Runs as an XScreenSaver hack, under other screen-saver daemons, or on its own.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY tetsumado)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The page channel relies on script worlds, which came with WebKitGTK 2.40.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwebkit2gtk-4.1-0 (>= 2.40)")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver")
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
