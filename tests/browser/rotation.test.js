@@ -274,3 +274,23 @@ test('the platform screen gets the panel\'s car and the door side of the target 
     });
   }
 });
+
+test('transfer marks keep their given size when drawn, two-letter circles included', async () => {
+  const rows = [
+    // station ahead, mark text, style, width, height, corner, face
+    ['Ōtsuka', 'SA', 'c', 60, 60, '50%', 'rgb(255, 255, 255)'],
+    ['Tōkyō', '新', 's', 60, 60, '4px', 'rgb(31, 95, 168)'],
+    ['Tōkyō', 'JK', 'o', 60, 60, '3px', 'rgb(255, 255, 255)'],
+  ];
+  for (const [name, text, style, w, h, radius, face] of rows) {
+    const t = arrival(station(name)) - 40000;
+    await withPage({ query: 'screen=xfer', time: t, width: 800, height: 450 }, async (page) => {
+      const got = await page.evaluate((text) => {
+        const mk = [...document.querySelectorAll('.xi .mk')].find((el) => el.textContent === text);
+        const cs = getComputedStyle(mk);
+        return [mk.classList[1], mk.offsetWidth, mk.offsetHeight, cs.borderTopLeftRadius, cs.backgroundColor];
+      }, text);
+      assert.deepEqual(got, [style, w, h, radius, face], `${text} at ${name}`);
+    });
+  }
+});
