@@ -242,6 +242,19 @@ def hack_in_window(args_for):
     return case
 
 
+def channel_top_frame_only(scratch):
+    """The page's channel as the web view offers it: strings arrive as UTF-8, anything else as
+    empty text, and a frame inside the page reaches the host by no road."""
+    server = h.XServer(scratch, 800, 600)
+    page = "file://" + os.path.join(os.path.dirname(os.path.abspath(__file__)), "channel", "top.html")
+    probe = subprocess.run([os.path.join(helpers, "channel_probe"), page, scratch.folder("profile")],
+                           env=server.env() | {"HOME": scratch.folder("home")}, capture_output=True, text=True,
+                           timeout=h.DEADLINE)
+    got = [bytes.fromhex(line.split(":", 1)[1]).decode("utf-8") for line in probe.stdout.split("\n")
+           if line.startswith("message:")]
+    assert got == ["h\u00e9llo \u2713 \u65e5\u672c \U0001F600", "", "", "", "main-world-clean", "done"], got
+
+
 CASES = {
     "show_one_monitor": show_on([(1920, 1080, 0, 0)]),
     "show_two_monitors": show_on([(1920, 1080, 0, 0), (1920, 1080, 1920, 0)]),
@@ -254,6 +267,7 @@ CASES = {
     "preview_in_parent": preview_in_parent,
     "hack_xscreensaver_window": hack_in_window(lambda w: (["-root"], {"XSCREENSAVER_WINDOW": hex(w).upper().replace("0X", "0x")})),
     "hack_window_id": hack_in_window(lambda w: (["--window-id", hex(w)], {})),
+    "channel_top_frame_only": channel_top_frame_only,
 }
 
 

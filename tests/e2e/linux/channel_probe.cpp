@@ -1,0 +1,36 @@
+// Opens a page in the host's web view and prints, in hexadecimal, every message the host would
+// receive from it, until the page sends "done" (or a minute passes).
+// Usage: channel_probe PAGE_URL PROFILE_FOLDER
+#include <gtk/gtk.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "web_view.h"
+#include "x_session.h"
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  tetsumado::gtk::prepareThreads();
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) return 3;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
+  tetsumado::gtk::newWebView(window, argv[2], argv[1], [](std::string_view text) {
+    std::printf("message:");
+    for (const unsigned char c : text) std::printf("%02x", c);
+    std::printf("\n");
+    std::fflush(stdout);
+    if (text == "done") gtk_main_quit();
+  });
+  gtk_widget_show_all(window);
+  g_timeout_add_seconds(60, [](gpointer) -> gboolean {
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+  }, nullptr);
+  gtk_main();
+  std::fflush(stdout);
+  _exit(0);
+}
