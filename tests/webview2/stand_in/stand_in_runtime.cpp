@@ -26,7 +26,33 @@ std::vector<std::string> faults;  // every way the host broke a COM rule
 std::string mode = "ok";
 int messagesDelivered = 0;
 
+// When the real program runs against the stand-in, the test cannot call in; it steers the
+// stand-in through the environment instead: TETSUMADO_STAND_IN_MODE (as standInReset),
+// TETSUMADO_STAND_IN_LOG (a file that receives every call as a line) and TETSUMADO_STAND_IN_REPLY
+// (a text the page "posts" as soon as it is navigated to).
+std::wstring logFile;
+std::wstring reply;
+bool replies = false;
+
+std::wstring environmentText(const wchar_t* name, bool* present = nullptr) {
+  wchar_t value[4096];
+  const DWORD length = GetEnvironmentVariableW(name, value, 4096);
+  const bool found = length > 0 && length < 4096;
+  if (present) *present = found;
+  return found ? std::wstring(value, length) : std::wstring();
+}
+
 void record(std::string line) {
+  if (!logFile.empty()) {
+    const HANDLE file = CreateFileW(logFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      const std::string text = line + "\n";
+      DWORD written = 0;
+      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+      CloseHandle(file);
+    }
+  }
   calls.push_back(std::move(line));
 }
 void fault(std::string line) {
@@ -321,8 +347,11 @@ HRESULT STDMETHODCALLTYPE getSettings(object* self, void** out) {
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE navigate(object*, const wchar_t* address) {
+void postWebMessage(object* core, const std::wstring& source, bool isString, const std::wstring& text);
+
+HRESULT STDMETHODCALLTYPE navigate(object* self, const wchar_t* address) {
   record("CoreWebView2.Navigate(" + utf8(address) + ")");
+  if (replies && address) postWebMessage(self, address, true, reply);
   return S_OK;
 }
 
@@ -416,7 +445,14 @@ std::string joined(const std::vector<std::string>& lines) {
 }  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) thisModule = module;
+  if (reason == DLL_PROCESS_ATTACH) {
+    thisModule = module;
+    bool steered = false;
+    const std::wstring steeredMode = environmentText(L"TETSUMADO_STAND_IN_MODE", &steered);
+    if (steered) mode = utf8(steeredMode.c_str());
+    logFile = environmentText(L"TETSUMADO_STAND_IN_LOG");
+    reply = environmentText(L"TETSUMADO_STAND_IN_REPLY", &replies);
+  }
   return TRUE;
 }
 
@@ -471,13 +507,9 @@ extern "C" __declspec(dllexport) long standInReferences(const char* kindName) {
   return -1;
 }
 
-// Posts a web message from the latest web view's page; text null means a message that is not a
-// string. Delivery happens from the message loop; standInMessagesDelivered counts it.
-extern "C" __declspec(dllexport) void standInPostWebMessage(const wchar_t* source, const wchar_t* text) {
-  object* core = latest[coreKind];
-  const std::wstring from = source ? source : L"";
-  const bool isString = text != nullptr;
-  const std::wstring body = text ? text : L"";
+namespace {
+
+void postWebMessage(object* core, const std::wstring& from, bool isString, const std::wstring& body) {
   later([core, from, isString, body] {
     if (core) {
       for (void* handler : core->messageHandlers) {
@@ -491,6 +523,14 @@ extern "C" __declspec(dllexport) void standInPostWebMessage(const wchar_t* sourc
     }
     ++messagesDelivered;
   });
+}
+
+}  // namespace
+
+// Posts a web message from the latest web view's page; text null means a message that is not a
+// string. Delivery happens from the message loop; standInMessagesDelivered counts it.
+extern "C" __declspec(dllexport) void standInPostWebMessage(const wchar_t* source, const wchar_t* text) {
+  postWebMessage(latest[coreKind], source ? source : L"", text != nullptr, text ? text : L"");
 }
 
 extern "C" __declspec(dllexport) int standInMessagesDelivered() {
