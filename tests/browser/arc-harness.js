@@ -48,9 +48,9 @@ export async function openArcPage(browser, { panels = 1, time = 0 } = {}) {
     const holder = document.createElement('div');
     holder.id = 'arc-test';
     document.body.prepend(holder);
-    window.arcPanels = (specs) => {
+    window.arcPanels = (boards) => {
       holder.replaceChildren();
-      return specs.map(({ st, en }, n) => {
+      return boards.map(({ st, en }, n) => {
         const lcd = document.createElement('div');
         lcd.className = 'lcd';
         lcd.style.top = `${n * 900}px`;

@@ -30,11 +30,11 @@ async function withArcPage(options, fn) {
 }
 
 // Where each label's name ends, whether it was squeezed, and its unsqueezed width.
-function labelEnds(page, specs) {
-  return page.evaluate((specs) => {
+function labelEnds(page, boards) {
+  return page.evaluate((boards) => {
     const out = [];
-    for (const spec of specs) {
-      const [P] = arcPanels([spec]);
+    for (const board of boards) {
+      const [P] = arcPanels([board]);
       for (const al of P.bd.querySelectorAll('.al')) {
         const name = al.lastElementChild;
         const squeezed = name.style.transform;
@@ -48,7 +48,7 @@ function labelEnds(page, specs) {
       }
     }
     return out;
-  }, specs);
+  }, boards);
 }
 
 test('long station names end at x = 1570; short names keep their width', async () => {
@@ -59,12 +59,12 @@ test('long station names end at x = 1570; short names keep their width', async (
     assert.ok(Math.abs(row0.right - 1570) < 0.75, `Takanawa Gateway ends at ${row0.right}`);
 
     // Every station in every row of both languages, in both directions of travel.
-    const specs = [];
+    const boards = [];
     for (let first = 0; first < 30; first++) {
-      for (const dir of [1, -1]) for (const en of [true, false]) specs.push({ st: trainState({ first, dir }), en });
+      for (const dir of [1, -1]) for (const en of [true, false]) boards.push({ st: trainState({ first, dir }), en });
     }
-    const labels = await labelEnds(page, specs);
-    assert.equal(labels.length, 5 * specs.length);
+    const labels = await labelEnds(page, boards);
+    assert.equal(labels.length, 5 * boards.length);
     let squeezed = 0;
     for (const l of labels) {
       assert.ok(l.right <= 1570.75, `${l.text} ends at ${l.right}`);
@@ -84,9 +84,9 @@ test('long station names end at x = 1570; short names keep their width', async (
 
 test('the transfer box lists the first five lines at Shinjuku and is absent at Mejiro; counts and unit', async () => {
   await withArcPage({}, async (page) => {
-    const look = (spec) =>
-      page.evaluate((spec) => {
-        const [P] = arcPanels([spec]);
+    const look = (board) =>
+      page.evaluate((board) => {
+        const [P] = arcPanels([board]);
         const box = P.bd.querySelector('.atx');
         const body = P.bd.getBoundingClientRect();
         const texts = [...P.bd.querySelectorAll('svg text')].map((t) => t.textContent);
@@ -102,7 +102,7 @@ test('the transfer box lists the first five lines at Shinjuku and is absent at M
           circles,
           labels: P.bd.querySelectorAll('.al').length,
         };
-      }, spec);
+      }, board);
 
     const shinjuku = await look({ st: trainState({ first: SHINJUKU, phase: 'now', etaMin: [0, 1.6, 3, 5, 7.4] }), en: true });
     assert.deepEqual(shinjuku.box, {
@@ -131,15 +131,15 @@ test('the transfer box lists the first five lines at Shinjuku and is absent at M
   });
 });
 
-// Runs the per-frame step for panels built from specs at each time and gives back, per
+// Runs the per-frame step for panels built from boards at each time and gives back, per
 // frame, the document changes it made.
-function framesWrites(page, specs, times) {
+function framesWrites(page, boards, times) {
   return page.evaluate(
-    ({ specs, times }) => {
-      const panels = arcPanels(specs);
+    ({ boards, times }) => {
+      const panels = arcPanels(boards);
       return times.map((t) => mutationsDuring(() => arcTest.animate(panels, t)));
     },
-    { specs, times }
+    { boards, times }
   );
 }
 
@@ -186,8 +186,8 @@ test('the per-frame step writes nothing while nothing moves', async () => {
 
 test('an arrow no longer in the document is left alone', async () => {
   await withArcPage({}, async (page) => {
-    const touched = await page.evaluate((spec) => {
-      const [P] = arcPanels([spec]);
+    const touched = await page.evaluate((board) => {
+      const [P] = arcPanels([board]);
       arcTest.animate([P], 500);
       P.bd.innerHTML = '';
       const seen = [];
@@ -208,8 +208,8 @@ test('the picture equals rewriting every frame', async () => {
   await withArcPage({}, async (page) => {
     const running = { st: trainState({ first: 4, phase: 'soon' }), en: true };
     const standing = { st: trainState({ first: SHINJUKU, phase: 'now' }), en: false };
-    await page.evaluate((specs) => {
-      window.pairs = arcPanels(specs);
+    await page.evaluate((boards) => {
+      window.pairs = arcPanels(boards);
       window.rewrite = (P, t) => {
         const fr = arcTest.arcFrame(P.arc, t);
         const sw = arcTest.sweepPoints(P.arc.pts, fr.sweep);
