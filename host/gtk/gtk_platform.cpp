@@ -158,7 +158,8 @@ windowHandle gtkPlatform::createWindow(const windowSpec& spec) {
   g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(onClose), this);
   gtk_widget_realize(window);
-  gtk_widget_show(window);
+  // A preview whose parent is already gone shows nothing while its watcher ends the process.
+  if (spec.Kind != windowKind::preview || isWindow(spec.Parent)) gtk_widget_show(window);
 
   const windowHandle handle = handleOf(window);
   windows_[handle] = {window, nullptr};

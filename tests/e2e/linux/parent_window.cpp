@@ -1,5 +1,6 @@
 // A window of another program, for the host to draw into or sit over: maps a WxH window at X,Y,
-// prints its id in decimal, and destroys it when a line arrives on standard input.
+// prints its id in decimal, destroys it when a line arrives on standard input, and disconnects
+// when standard input ends.
 // Usage: parent_window WIDTH HEIGHT X Y [managed|override]
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -45,10 +46,15 @@ int main(int argc, char** argv) {
     pollfd waits[2] = {{0, POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}};
     if (poll(waits, 2, 200) > 0 && (waits[0].revents & (POLLIN | POLLHUP))) break;
   }
+  char line[64];
+  std::fgets(line, sizeof line, stdin);
   XDestroyWindow(display, window);
   XSync(display, False);
   std::printf("destroyed\n");
   std::fflush(stdout);
+  // Stay connected until told again: the server hands a closed connection's ids to the next
+  // client, and the old id would soon name someone else's window.
+  if (!std::feof(stdin)) std::fgets(line, sizeof line, stdin);
   XCloseDisplay(display);
   return 0;
 }

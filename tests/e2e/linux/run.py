@@ -201,18 +201,83 @@ def dialog_save_then_dimmed_show(scratch):
     wait_drawn(server, layout, dim=35, what="the show dimmed by 35 %")
 
 
+class Parent:
+    """A window of another program (the test's own), destroyed on request."""
+
+    def __init__(self, scratch, server, width, height, x, y, kind="override"):
+        self.proc = subprocess.Popen([os.path.join(helpers, "parent_window"), str(width), str(height), str(x), str(y),
+                                      kind], env=server.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        scratch.on_exit(self.proc.kill)
+        self.id = int(self.proc.stdout.readline())
+
+    def destroy(self):
+        self.proc.stdin.write("go\n")
+        self.proc.stdin.flush()
+        assert self.proc.stdout.readline().strip() == "destroyed"
+
+
 def preview_in_parent(scratch):
     server = h.XServer(scratch, 1920, 1080)
-    parent = subprocess.Popen([os.path.join(helpers, "parent_window"), "800", "450", "100", "100"],
-                              env=server.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    scratch.on_exit(lambda: parent.kill())
-    window = int(parent.stdout.readline())
-    program = h.Program(scratch, server, ["/p", str(window)])
+    parent = Parent(scratch, server, 800, 450, 100, 100)
+    program = h.Program(scratch, server, ["/p", str(parent.id)])
     wait_drawn(server, [((100, 100, 800, 450), 1)], what="the preview inside its parent")
-    parent.stdin.write("go\n")
-    parent.stdin.flush()
-    assert parent.stdout.readline().strip() == "destroyed"
+    parent.destroy()
     assert program.wait_exit(10) == 0
+
+
+def preview_parent_gone_at_start(scratch):
+    server = h.XServer(scratch, 1920, 1080)
+    parent = Parent(scratch, server, 800, 450, 100, 100)
+    program = h.Program(scratch, server, ["/p", str(parent.id)])
+    parent.destroy()
+    assert program.wait_exit(30) == 0
+
+
+def preview_of_no_window(scratch):
+    server = h.XServer(scratch, 1920, 1080)
+    parent = Parent(scratch, server, 10, 10, 0, 0)
+    parent.destroy()  # an id that named a window once and names none now
+    program = h.Program(scratch, server, ["/p", str(parent.id)])
+    assert program.wait_exit(30) == 0
+
+
+def dialog_over_owner(scratch):
+    server = h.XServer(scratch, 1920, 1080)
+    owner = Parent(scratch, server, 400, 300, 1500, 700, kind="managed")
+    program = h.Program(scratch, server, [f"/c:{owner.id}"])
+    dialog = h.wait_for("the settings dialog", lambda: (program.windows() or [None])[0])
+    # Centred over the owner, then pushed up and left to stay on the screen.
+    assert (dialog["x"], dialog["y"]) == (1920 - 600, 1080 - 840), dialog
+    transient = h.run(["xprop", "-id", str(dialog["id"]), "WM_TRANSIENT_FOR"], env=server.env()).stdout
+    assert transient.strip().endswith(hex(owner.id)), transient
+    settings_form_carried(program)
+    h.wait_for("the settings form", lambda: server.screenshot().fraction(
+        (dialog["x"] + 24, dialog["y"] + 24, dialog["x"] + 36, dialog["y"] + 70),
+        lambda r, g, b: h.near((r, g, b), GREEN)) > 0.9, interval=0.5)
+    server.xdotool("key", "--window", str(dialog["id"]), "Escape")
+    assert program.wait_exit() == 0
+    assert owner.proc.poll() is None, "the owner went away with the dialog"
+
+
+def windowed(scratch):
+    server = h.XServer(scratch, 1920, 1080)
+    program = h.Program(scratch, server, ["--window"])
+    window = h.wait_for("the window", lambda: (program.windows() or [None])[0])
+    assert (window["width"], window["height"]) == (1280, 720), window
+    wait_drawn(server, [((window["x"], window["y"], 1280, 720), 1)], what="the show in its window")
+    past_grace(program)
+    server.xdotool("mousemove_relative", "100", "100")
+    server.xdotool("key", "shift")
+    time.sleep(2.0)  # an input watcher would have ended it long before this
+    assert program.alive(), "the windowed show ended on input"
+
+
+def hack_over_root(scratch):
+    server = h.XServer(scratch, 1920, 1080)
+    program = h.Program(scratch, server, ["-root"])
+    wait_drawn(server, [((0, 0, 1920, 1080), 1)], what="the hack over the root window")
+    os.kill(program.pid, signal.SIGTERM)
+    assert program.wait_exit(5) == 0
 
 
 def hack_in_window(args_for):
@@ -220,11 +285,8 @@ def hack_in_window(args_for):
 
     def case(scratch):
         server = h.XServer(scratch, 1920, 1080)
-        parent = subprocess.Popen([os.path.join(helpers, "parent_window"), "960", "540", "0", "0"],
-                                  env=server.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        scratch.on_exit(lambda: parent.kill())
-        window = int(parent.stdout.readline())
-        args, env = args_for(window)
+        parent = Parent(scratch, server, 960, 540, 0, 0)
+        args, env = args_for(parent.id)
         program = h.Program(scratch, server, args, env=env)
         wait_drawn(server, [((0, 0, 960, 540), 1)], what="the hack inside its window")
         past_grace(program)
@@ -265,6 +327,11 @@ CASES = {
     "dialog_escape": dialog_escape,
     "dialog_save_then_dimmed_show": dialog_save_then_dimmed_show,
     "preview_in_parent": preview_in_parent,
+    "preview_parent_gone_at_start": preview_parent_gone_at_start,
+    "preview_of_no_window": preview_of_no_window,
+    "dialog_over_owner": dialog_over_owner,
+    "windowed": windowed,
+    "hack_over_root": hack_over_root,
     "hack_xscreensaver_window": hack_in_window(lambda w: (["-root"], {"XSCREENSAVER_WINDOW": hex(w).upper().replace("0X", "0x")})),
     "hack_window_id": hack_in_window(lambda w: (["--window-id", hex(w)], {})),
     "channel_top_frame_only": channel_top_frame_only,
