@@ -1,0 +1,38 @@
+// Readings the page benchmark takes from outside the page.
+
+import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+
+const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
+
+// CPU time (user + system) of one process in ms, from /proc; 0 once it is gone.
+export function cpuMs(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    // Fields 14 and 15 of the whole line; the list here starts at field 3.
+    return ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS_PER_SECOND;
+  } catch {
+    return 0;
+  }
+}
+
+// CPU ms per kind of the browser's processes ('renderer', 'gpu', 'browser', 'utility'...):
+// the browser names its processes, /proc gives their times.
+export async function processCpu(browserCdp) {
+  const { processInfo } = await browserCdp.send('SystemInfo.getProcessInfo');
+  const byType = {};
+  for (const { type, id } of processInfo) {
+    const kind = type.toLowerCase();
+    byType[kind] = (byType[kind] ?? 0) + cpuMs(id);
+  }
+  return byType;
+}
+
+// The built page's size in bytes and the part of it that is embedded fonts.
+export function pageBytes(html) {
+  const total = Buffer.byteLength(html, 'utf8');
+  let fonts = 0;
+  for (const m of html.matchAll(/data:font\/[a-z0-9]+;base64,[A-Za-z0-9+/=]+/g)) fonts += m[0].length;
+  return { total, fonts };
+}
