@@ -19,8 +19,12 @@ namespace tetsumado::gtk {
 
 namespace {
 
-rect asRect(const screenRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
-screenRect asScreenRect(const rect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+rect asRect(const screenRect& r) {
+  return {r.Left, r.Top, r.Right, r.Bottom};
+}
+screenRect asScreenRect(const rect& r) {
+  return {r.Left, r.Top, r.Right, r.Bottom};
+}
 
 windowHandle handleOf(GtkWidget* window) {
   GdkWindow* own = gtk_widget_get_window(window);
@@ -28,7 +32,9 @@ windowHandle handleOf(GtkWidget* window) {
 }
 
 // A host window that is destroyed (its parent went away) ends the message loop.
-void onDestroy(GtkWidget*, gpointer) { gtk_main_quit(); }
+void onDestroy(GtkWidget*, gpointer) {
+  gtk_main_quit();
+}
 
 gboolean onClose(GtkWidget*, GdkEvent*, gpointer data) {
   static_cast<gtkPlatform*>(data)->quit();
@@ -67,7 +73,8 @@ std::vector<screenRect> knownMonitors() {
     GdkRectangle area;
     gdk_monitor_get_geometry(monitor, &area);
     const int scale = gdk_monitor_get_scale_factor(monitor);
-    list.push_back({area.x * scale, area.y * scale, (area.x + area.width) * scale, (area.y + area.height) * scale});
+    list.push_back(
+        {area.x * scale, area.y * scale, (area.x + area.width) * scale, (area.y + area.height) * scale});
   }
   return list;
 }
@@ -91,6 +98,27 @@ void activateForeign(windowHandle window) {
   gdk_x11_display_error_trap_pop_ignored(display);
 }
 
+struct pendingSize {
+  GtkWidget* Window;
+  int Width, Height;
+};
+
+gboolean applySize(gpointer data) {
+  std::unique_ptr<pendingSize> size(static_cast<pendingSize*>(data));
+  gtk_window_resize(GTK_WINDOW(size->Window), std::max(1, size->Width), std::max(1, size->Height));
+  return G_SOURCE_REMOVE;
+}
+
+// The daemon may resize the window it gave us; the resize itself belongs on the main thread.
+void followSize(GtkWidget* window, windowHandle parent) {
+  const int scale = windowScale();
+  watchForeignWindow(
+      parent, [] {},
+      [window, scale](int width, int height) {
+        g_idle_add(applySize, new pendingSize{window, width / scale, height / scale});
+      });
+}
+
 inputProbe& watcherProbe() {
   thread_local inputProbe probe;
   return probe;
@@ -98,9 +126,15 @@ inputProbe& watcherProbe() {
 
 }  // namespace
 
-void gtkPlatform::setFullScreen() { fullScreen_ = true; }
-void gtkPlatform::setTopmostPending() { topmostPending_ = true; }
-void gtkPlatform::keepOwner(windowHandle owner) { owner_ = owner; }
+void gtkPlatform::setFullScreen() {
+  fullScreen_ = true;
+}
+void gtkPlatform::setTopmostPending() {
+  topmostPending_ = true;
+}
+void gtkPlatform::keepOwner(windowHandle owner) {
+  owner_ = owner;
+}
 void gtkPlatform::registerClass() {}
 
 std::vector<rect> gtkPlatform::monitors() {
@@ -127,14 +161,17 @@ rect gtkPlatform::workArea(windowHandle nearWindow) {
   }
   const std::vector<screenRect> list = knownMonitors();
   if (list.empty()) return asRect(workAreaAt(x, y));
-  const auto nearest = std::min_element(list.begin(), list.end(), [&](const screenRect& a, const screenRect& b) {
-    return distanceToRect(a, x, y) < distanceToRect(b, x, y);
-  });
+  const auto nearest =
+      std::min_element(list.begin(), list.end(), [&](const screenRect& a, const screenRect& b) {
+        return distanceToRect(a, x, y) < distanceToRect(b, x, y);
+      });
   // GDK's work area belongs to a whole output; a monitor the user split off keeps its own share.
   return asRect(intersection(*nearest, workAreaAt(nearest->Left, nearest->Top)));
 }
 
-std::uint32_t gtkPlatform::systemDpi() { return gtk::systemDpi(); }
+std::uint32_t gtkPlatform::systemDpi() {
+  return gtk::systemDpi();
+}
 
 // The pointer is hidden window by window (setFullScreen); X has no switch for the whole screen.
 void gtkPlatform::hideCursor() {}
@@ -150,8 +187,10 @@ windowHandle gtkPlatform::createWindow(const windowSpec& spec) {
       window = embeddedWindow(spec.Parent, bounds.width(), bounds.height());
       break;
     case windowKind::dialog:
-      window = dialogWindow(bounds.Left, bounds.Top, bounds.width(), bounds.height(), spec.Title, spec.Parent);
-      if (topmostPending_) g_signal_connect(window, "focus-in-event", G_CALLBACK(onFocusIn), &topmostPending_);
+      window =
+          dialogWindow(bounds.Left, bounds.Top, bounds.width(), bounds.height(), spec.Title, spec.Parent);
+      if (topmostPending_)
+        g_signal_connect(window, "focus-in-event", G_CALLBACK(onFocusIn), &topmostPending_);
       break;
   }
   if (fullScreen_) hidePointer(window);
@@ -163,24 +202,7 @@ windowHandle gtkPlatform::createWindow(const windowSpec& spec) {
 
   const windowHandle handle = handleOf(window);
   windows_[handle] = {window, nullptr};
-  if (spec.Kind == windowKind::preview && followParentSize_) {
-    const int scale = windowScale();
-    watchForeignWindow(
-        spec.Parent, [] {},
-        [window, scale](int width, int height) {
-          struct size {
-            GtkWidget* Window;
-            int Width, Height;
-          };
-          g_idle_add(
-              [](gpointer data) -> gboolean {
-                std::unique_ptr<size> s(static_cast<size*>(data));
-                gtk_window_resize(GTK_WINDOW(s->Window), std::max(1, s->Width), std::max(1, s->Height));
-                return G_SOURCE_REMOVE;
-              },
-              new size{window, width / scale, height / scale});
-        });
-  }
+  if (spec.Kind == windowKind::preview && followParentSize_) followSize(window, spec.Parent);
   return handle;
 }
 
@@ -252,23 +274,31 @@ void gtkPlatform::focusView(windowHandle window) {
   gtk_widget_grab_focus(found->second.View);
 }
 
-void gtkPlatform::loop() { gtk_main(); }
+void gtkPlatform::loop() {
+  gtk_main();
+}
 
 void gtkPlatform::quit() {
   if (owner_ != 0) activateForeign(owner_);
   _exit(0);
 }
 
-void gtkPlatform::exitProcess(int code) { _exit(code); }
+void gtkPlatform::exitProcess(int code) {
+  _exit(code);
+}
 
-void gtkPlatform::startBackground(std::function<void()> task) { std::thread(std::move(task)).detach(); }
+void gtkPlatform::startBackground(std::function<void()> task) {
+  std::thread(std::move(task)).detach();
+}
 
 point gtkPlatform::pointer() {
   const auto at = watcherProbe().pointer();
   return {at.X, at.Y};
 }
 
-std::uint64_t gtkPlatform::lastInputTick() { return watcherProbe().inputCount(); }
+std::uint64_t gtkPlatform::lastInputTick() {
+  return watcherProbe().inputCount();
+}
 
 void gtkPlatform::sleepMs(std::uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

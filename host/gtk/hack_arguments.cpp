@@ -6,7 +6,8 @@ namespace tetsumado::gtk {
 
 std::optional<std::uint64_t> readXWindowId(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n')) text.remove_suffix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n'))
+    text.remove_suffix(1);
   int base = 10;
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
     text.remove_prefix(2);
@@ -36,7 +37,8 @@ bool isHackOption(std::string_view name) {
 
 }  // namespace
 
-hackLaunch decideHack(const std::vector<std::string>& args, std::optional<std::string_view> environmentWindow) {
+hackLaunch decideHack(const std::vector<std::string>& args,
+                      std::optional<std::string_view> environmentWindow) {
   bool hack = false;
   for (const auto& arg : args) {
     std::string_view value;

@@ -27,6 +27,7 @@ struct hackLaunch {
 std::optional<std::uint64_t> readXWindowId(std::string_view text);
 
 // args are the arguments after the program name; environmentWindow is XSCREENSAVER_WINDOW, if set.
-hackLaunch decideHack(const std::vector<std::string>& args, std::optional<std::string_view> environmentWindow);
+hackLaunch decideHack(const std::vector<std::string>& args,
+                      std::optional<std::string_view> environmentWindow);
 
 }  // namespace tetsumado::gtk

@@ -91,7 +91,8 @@ void runHack(gtkPlatform& host, const hostPages& pages, const hackLaunch& decisi
     }
   }
   host.followParentSize();
-  const windowHandle window = host.createWindow({windowKind::preview, {0, 0, area.Right, area.Bottom}, parent, ""});
+  const windowHandle window =
+      host.createWindow({windowKind::preview, {0, 0, area.Right, area.Bottom}, parent, ""});
   host.startBackground([&host, parent] { watchParent(host, parent); });
   host.newView(window, fileURL(page, values), nullptr);
   host.loop();

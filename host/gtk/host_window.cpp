@@ -21,7 +21,9 @@ void blankCursorEverywhere(GtkWidget* widget, gpointer data) {
   if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), blankCursorEverywhere, data);
 }
 
-void onChildAdded(GtkContainer*, GtkWidget* child, gpointer) { hidePointer(child); }
+void onChildAdded(GtkContainer*, GtkWidget* child, gpointer) {
+  hidePointer(child);
+}
 
 GdkWindow* foreignWindow(std::uint64_t id) {
   return gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), static_cast<Window>(id));
@@ -67,8 +69,8 @@ GtkWidget* monitorWindow(const screenRect& monitor) {
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
     GdkRectangle area;
     gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
-    if (area.x * scale == monitor.Left && area.y * scale == monitor.Top && area.width * scale == monitor.width() &&
-        area.height * scale == monitor.height()) {
+    if (area.x * scale == monitor.Left && area.y * scale == monitor.Top &&
+        area.width * scale == monitor.width() && area.height * scale == monitor.height()) {
       gtk_window_fullscreen(GTK_WINDOW(window));
       break;
     }
@@ -133,7 +135,8 @@ unsigned systemDpi() {
 int windowScale() {
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!monitor && display && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor && display && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
   const int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
   return scale > 0 ? scale : 1;
 }

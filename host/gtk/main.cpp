@@ -19,7 +19,9 @@
 namespace {
 
 // XScreenSaver ends a hack with SIGTERM every cycle: go at once, quietly, with nothing torn down.
-void endQuietly(int) { _exit(0); }
+void endQuietly(int) {
+  _exit(0);
+}
 
 void installSignalHandlers() {
   struct sigaction action {};
@@ -37,8 +39,8 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> args(argv + 1, argv + argc);
   const char* environmentWindow = std::getenv("XSCREENSAVER_WINDOW");
-  const gtk::hackLaunch hack =
-      gtk::decideHack(args, environmentWindow ? std::optional<std::string_view>(environmentWindow) : std::nullopt);
+  const gtk::hackLaunch hack = gtk::decideHack(
+      args, environmentWindow ? std::optional<std::string_view>(environmentWindow) : std::nullopt);
   const launch decision = decideLaunch(args);
   if (hack.Target == gtk::hackTarget::none && decision.Mode == launchMode::none) return 0;
 

@@ -99,11 +99,12 @@ WebKitUserContentManager* channelFor(viewState* state) {
   g_signal_connect(manager, (std::string("script-message-received::") + handlerName).c_str(),
                    G_CALLBACK(onScriptMessage), state);
   webkit_user_content_manager_register_script_message_handler_in_world(manager, handlerName, hostWorld);
-  WebKitUserScript* channel = webkit_user_script_new(pageChannel, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  WebKitUserScript* relay =
-      webkit_user_script_new_for_world(hostRelay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, hostWorld, nullptr, nullptr);
+  WebKitUserScript* channel =
+      webkit_user_script_new(pageChannel, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* relay = webkit_user_script_new_for_world(hostRelay, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                             hostWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, relay);
   webkit_user_content_manager_add_script(manager, channel);
   webkit_user_script_unref(relay);
@@ -121,8 +122,8 @@ bool gpuRenderNodePresent() {
   return false;
 }
 
-GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder, const std::string& address,
-                      messageCallback onMessage) {
+GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder,
+                      const std::string& address, messageCallback onMessage) {
   // The first view's web process serves every later one: a second page costs a fraction of a
   // whole process.
   static WebKitWebView* firstView = nullptr;

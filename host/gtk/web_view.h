@@ -17,8 +17,8 @@ using messageCallback = std::function<void(std::string_view)>;
 
 // profileFolder holds the web views' data and cache; the first call fixes it for the process.
 // The view fills window (a GtkWindow with no child yet) and starts loading address.
-GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder, const std::string& address,
-                      messageCallback onMessage);
+GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder,
+                      const std::string& address, messageCallback onMessage);
 
 // Whether WebKit may use the GPU: only where there is a render node. Without one its GL path
 // pushes whole frames through the X server and costs several times the CPU.

@@ -55,9 +55,13 @@ bool contains(const screenRect& outer, const screenRect& inner) {
 
 }  // namespace
 
-void prepareThreads() { XInitThreads(); }
+void prepareThreads() {
+  XInitThreads();
+}
 
-void quietOwnConnectionErrors() { gdkHandler = XSetErrorHandler(onXError); }
+void quietOwnConnectionErrors() {
+  gdkHandler = XSetErrorHandler(onXError);
+}
 
 std::vector<screenRect> withoutContainers(std::vector<screenRect> list) {
   std::vector<screenRect> kept;
@@ -105,7 +109,9 @@ inputProbe::inputProbe() {
   }
 }
 
-inputProbe::~inputProbe() { closeOwn(static_cast<Display*>(display_)); }
+inputProbe::~inputProbe() {
+  closeOwn(static_cast<Display*>(display_));
+}
 
 inputProbe::point inputProbe::pointer() {
   auto* display = static_cast<Display*>(display_);
@@ -151,12 +157,12 @@ bool foreignWindowRect(std::uint64_t window, screenRect& rect) {
   XWindowAttributes attributes{};
   Window child = 0;
   int x = 0, y = 0;
-  const bool exists = XGetWindowAttributes(display, static_cast<Window>(window), &attributes) != 0 &&
-                      XTranslateCoordinates(display, static_cast<Window>(window), attributes.root, 0, 0, &x,
-                                            &y, &child) != 0;
+  const bool exists =
+      XGetWindowAttributes(display, static_cast<Window>(window), &attributes) != 0 &&
+      XTranslateCoordinates(display, static_cast<Window>(window), attributes.root, 0, 0, &x, &y, &child) != 0;
   if (exists) {
-    rect = {x - attributes.border_width, y - attributes.border_width, x + attributes.width + attributes.border_width,
-            y + attributes.height + attributes.border_width};
+    rect = {x - attributes.border_width, y - attributes.border_width,
+            x + attributes.width + attributes.border_width, y + attributes.height + attributes.border_width};
   }
   closeOwn(display);
   return exists;

@@ -2,7 +2,6 @@
 // receive from it, until the page sends "done" (or a minute passes).
 // Usage: channel_probe PAGE_URL PROFILE_FOLDER
 #include <gtk/gtk.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,10 +25,13 @@ int main(int argc, char** argv) {
     if (text == "done") gtk_main_quit();
   });
   gtk_widget_show_all(window);
-  g_timeout_add_seconds(60, [](gpointer) -> gboolean {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }, nullptr);
+  g_timeout_add_seconds(
+      60,
+      [](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   gtk_main();
   std::fflush(stdout);
   _exit(0);

@@ -10,15 +10,16 @@ TEST(XWindowId, ReadsHexadecimalAndDecimal) {
     const char* Text;
     std::optional<std::uint64_t> Id;
   } cases[] = {
-      {"0x60000E", 0x60000E}, {"0x60000e", 0x60000E}, {"0X1f", 0x1F}, {"6291470", 6291470},
-      {" 42\n", 42},          {"", std::nullopt},      {"0x", std::nullopt}, {"12ab", std::nullopt},
+      {"0x60000E", 0x60000E}, {"0x60000e", 0x60000E}, {"0X1f", 0x1F},       {"6291470", 6291470},
+      {" 42\n", 42},          {"", std::nullopt},     {"0x", std::nullopt}, {"12ab", std::nullopt},
       {"-5", std::nullopt},   {"0xg1", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(readXWindowId(c.Text), c.Id) << c.Text;
 }
 
 TEST(HackLaunch, WindowsFormsAreNotAHack) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{"/s"}, {"/p", "1234"}, {"/c:99"}, {"-s"}, {"s"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"/s"}, {"/p", "1234"}, {"/c:99"}, {"-s"}, {"s"}}) {
     EXPECT_EQ(decideHack(args, std::nullopt).Target, hackTarget::none) << args[0];
     // XScreenSaver's variable does not turn a Windows form into a hack.
     EXPECT_EQ(decideHack(args, "0x400001").Target, hackTarget::none) << args[0];

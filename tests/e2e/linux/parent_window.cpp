@@ -24,9 +24,9 @@ int main(int argc, char** argv) {
   attributes.override_redirect = managed ? False : True;
   attributes.background_pixel = 0x203040;
   attributes.event_mask = StructureNotifyMask;
-  const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent,
-                                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
-                                      &attributes);
+  const Window window =
+      XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent, InputOutput,
+                    CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
   XStoreName(display, window, "test parent");
   XMapWindow(display, window);
   for (;;) {
