@@ -8,7 +8,7 @@
 //
 //   node bench/page                 quick look: 10 s windows, 1 repetition
 //   node bench/page --full          30 s windows (the rotation 64 s), median of 3
-//   node bench/page --panels 3 --modes arc,raf --seconds 20 --reps 5
+//   node bench/page --panels 3 --modes arc,raf --seconds 20 --reps 5 --threads
 //
 // Build the page first: node tools/pages/build.js --out-dir build/pages
 
@@ -35,6 +35,7 @@ const { values: opt } = parseArgs({
     'panel-size': { type: 'string', default: '1280x720' },
     at: { type: 'string' },
     warmup: { type: 'string', default: '2' },
+    threads: { type: 'boolean', default: false },
   },
 });
 
@@ -103,10 +104,10 @@ function watchFirstFrame() {
     if (fontsAt === null) return;
     for (const r of records) if (r.target.classList && r.target.classList.contains('bd')) rewritten.add(r.target);
   });
-  document.addEventListener('DOMContentLoaded', () => {
-    observer.observe(document.body, { subtree: true, childList: true });
-    document.fonts.ready.then(() => (fontsAt = performance.now()));
-  });
+  // Both are set up before the page's own script, so this promise step runs before the
+  // page's, and the rewrite it causes is seen whenever the fonts come.
+  observer.observe(document, { subtree: true, childList: true });
+  document.fonts.ready.then(() => (fontsAt = performance.now()));
   const look = () => {
     const panels = [...document.querySelectorAll('.car')];
     const done =
@@ -149,7 +150,7 @@ async function measure(mode, panels, floorDir) {
     await page.goto(url);
     let firstFrame = null;
     if (!mode.floor) {
-      await page.waitForFunction(() => window.benchFirstFrame !== null, null, { timeout: 60000 });
+      await page.waitForFunction(() => window.benchFirstFrame !== null, null, { timeout: 120000 });
       firstFrame = await page.evaluate(() => window.benchFirstFrame);
     }
     await page.waitForTimeout(WARMUP_MS);
@@ -173,7 +174,9 @@ async function measure(mode, panels, floorDir) {
     if (errors.length) throw new Error(`page error: ${errors[0]}`);
 
     const per = (name, scale = 1000) => ((m1[name] - m0[name]) * scale) / secs;
-    const cpu = (type) => ((p1[type] ?? 0) - (p0[type] ?? 0)) / secs;
+    const cpu = (type) => ((p1.byType[type] ?? 0) - (p0.byType[type] ?? 0)) / secs;
+    const threads = {};
+    for (const [name, ms] of Object.entries(p1.threads)) threads[name] = (ms - (p0.threads[name] ?? 0)) / secs;
     return {
       task: per('TaskDuration'),
       script: per('ScriptDuration'),
@@ -184,6 +187,7 @@ async function measure(mode, panels, floorDir) {
       gpu: cpu('gpu'),
       total: cpu('renderer') + cpu('gpu'),
       firstFrame,
+      threads,
     };
   } finally {
     await browser.close();
@@ -253,6 +257,21 @@ async function main() {
           `${fmt(row.writes, 1, 9)}${fmt(row.renderer, 1, 9)}${fmt(row.gpu)}${fmt(row.total)}` +
           `${fmt(ft ? row.total / ft : null, 2, 9)}${fmt(fr ? row.total / fr : null, 2, 8)}${fmt(row.firstFrame, 0, 15)}`,
       );
+    }
+  }
+
+  if (opt.threads) {
+    console.log('\nwhere the CPU goes, ms/s by process kind and thread name (medians; threads under 1 ms/s left out):');
+    for (const n of PANELS) {
+      for (const name of MODE_NAMES) {
+        const rs = runs[`${n}/${name}`];
+        const names = [...new Set(rs.flatMap((x) => Object.keys(x.threads)))].sort();
+        const parts = names
+          .map((t) => [t, median(rs.map((x) => x.threads[t] ?? 0))])
+          .filter(([, v]) => v >= 1)
+          .map(([t, v]) => `${t} ${v.toFixed(1)}`);
+        console.log(`${String(n).padStart(6)}  ${MODES[name].label.padEnd(12)}  ${parts.join(', ')}`);
+      }
     }
   }
 

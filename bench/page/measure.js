@@ -1,6 +1,6 @@
 // Readings the page benchmark takes from outside the page.
 
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 
 const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
@@ -17,16 +17,40 @@ export function cpuMs(pid) {
   }
 }
 
-// CPU ms per kind of the browser's processes ('renderer', 'gpu', 'browser', 'utility'...):
-// the browser names its processes, /proc gives their times.
+// CPU ms of each thread of a process by thread name (the kernel's 15-character name:
+// CrRendererMain, Compositor, CompositorTileW, VizCompositorTh...).
+function threadCpu(pid, into, prefix) {
+  let tids = [];
+  try {
+    tids = readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return;
+  }
+  for (const tid of tids) {
+    let name = '?';
+    try {
+      name = readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim();
+    } catch {
+      continue;
+    }
+    const key = `${prefix}/${name}`;
+    into[key] = (into[key] ?? 0) + cpuMs(`${pid}/task/${tid}`);
+  }
+}
+
+// CPU ms per kind of the browser's processes ('renderer', 'gpu', 'browser', 'utility'...),
+// and per thread name of the renderers and the GPU process: the browser names its
+// processes, /proc gives their times.
 export async function processCpu(browserCdp) {
   const { processInfo } = await browserCdp.send('SystemInfo.getProcessInfo');
   const byType = {};
+  const threads = {};
   for (const { type, id } of processInfo) {
     const kind = type.toLowerCase();
     byType[kind] = (byType[kind] ?? 0) + cpuMs(id);
+    if (kind === 'renderer' || kind === 'gpu') threadCpu(id, threads, kind);
   }
-  return byType;
+  return { byType, threads };
 }
 
 // The built page's size in bytes and the part of it that is embedded fonts.

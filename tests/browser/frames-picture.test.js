@@ -1,0 +1,136 @@
+// Whatever the page does to spare display frames, the arc map on screen is at every frame
+// what the per-frame formula draws for that moment: the arrow's transform and opacity and
+// both sweep outlines of every panel are compared, frame by frame, with the arc module's
+// own arcFrame and sweepPoints (bundled from the sources), through running and standing
+// spells, rests and holds, screen beats and a change of phase.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import * as esbuild from 'esbuild';
+import { ROOT } from '../../tools/pages/build.js';
+import { launch, openPage, settle } from './harness.js';
+import { LOOPS, SOON } from '../../pages/train/src/clock.js';
+
+let browser;
+let formula;
+before(async () => {
+  browser = await launch();
+  const result = await esbuild.build({
+    stdin: {
+      contents: "export { arcFrame, sweepPoints, ARC_PTS } from './src/arc.js';",
+      resolveDir: join(ROOT, 'pages', 'train'),
+      loader: 'js',
+    },
+    bundle: true,
+    format: 'iife',
+    globalName: 'arcFormula',
+    target: 'es2020',
+    charset: 'utf8',
+    write: false,
+    logLevel: 'silent',
+  });
+  formula = result.outputFiles[0].text;
+});
+after(async () => {
+  await browser?.close();
+});
+
+const legTo = (to) => LOOPS[0].legs.find((l) => l.to === to);
+const shinjuku = legTo(16);
+
+// Opens the page, lets the fonts in, and from then on compares every display frame: a frame
+// loop of the test's own, beside the page's, notes the frame's time and arrows, and looks once
+// all of that frame's callbacks have run (a zero timeout runs after them). A body the tick
+// rebuilt in between has not been painted yet and is left for the next frame.
+async function openWatched(query, time) {
+  const page = await openPage(browser, { query, time, width: 1600, height: 450 });
+  await settle(page);
+  await page.addScriptTag({ content: formula });
+  await page.evaluate(() => {
+    window.watched = { frames: 0, arcs: 0, wrong: [] };
+    const look = (t, arrows) => {
+      const { arcs, wrong } = compareAt(t, arrows);
+      watched.frames++;
+      watched.arcs += arcs;
+      watched.wrong.push(...wrong);
+    };
+    const note = () => {
+      const t = performance.now();
+      const arrows = [...document.querySelectorAll('.car')].map((car) => car.querySelector('.bd .am'));
+      setTimeout(() => look(t, arrows), 0);
+      requestAnimationFrame(note);
+    };
+    requestAnimationFrame(note);
+  });
+  await page.evaluate(`window.compareAt = ${compareAt}`);
+  return page;
+}
+
+// Every panel that showed the same arc map at frame time t: what is on screen against what
+// the formula draws for t. The render key carries the phase, which decides whether the arrow glides.
+function compareAt(t, arrows) {
+  const described = window.tetsumado.panels();
+  const out = { arcs: 0, wrong: [] };
+  document.querySelectorAll('.car').forEach((car, n) => {
+    const am = car.querySelector('.bd .am');
+    if (!am || am !== arrows[n]) return;
+    out.arcs++;
+    const phase = described[n].key.split('|')[4];
+    const fr = arcFormula.arcFrame({ pts: arcFormula.ARC_PTS, moving: phase !== 'now' }, t);
+    const { face, side } = arcFormula.sweepPoints(arcFormula.ARC_PTS, fr.sweep);
+    const seen = {
+      transform: am.getAttribute('transform'),
+      opacity: am.getAttribute('opacity'),
+      face: car.querySelector('.bd .ag').getAttribute('points'),
+      side: car.querySelector('.bd .agd').getAttribute('points'),
+    };
+    const want = { transform: fr.transform, opacity: fr.opacity, face, side };
+    for (const k of Object.keys(want)) {
+      if (seen[k] !== want[k]) out.wrong.push(`panel ${n} ${k} at ${t}: ${String(seen[k]).slice(0, 50)} / ${want[k].slice(0, 50)}`);
+    }
+  });
+  return out;
+}
+
+// Runs the page on for `ms` and gives back what the frames in that time showed.
+async function compareFrames(page, ms) {
+  await page.evaluate(() => (window.watched = { frames: 0, arcs: 0, wrong: [] }));
+  await page.clock.runFor(ms);
+  const seen = await page.evaluate(() => window.watched);
+  assert.deepEqual(seen.wrong.slice(0, 8), []);
+  assert.ok(seen.frames >= ms / 16 - 2, `only ${seen.frames} frames in ${ms} ms`);
+  return seen;
+}
+
+test('three arc maps: every frame of a glide, a rest, a fade and a whole sweep cycle while running', async () => {
+  const page = await openWatched('cars=3&screen=arc', shinjuku.start + 5000);
+  // Two sweep cycles and more than three glide cycles.
+  const { frames, arcs } = await compareFrames(page, 8400);
+  assert.equal(arcs, 3 * frames);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('three arc maps: every frame while standing, across the change from arriving to standing', async () => {
+  // 2 s before the stop: the render key changes with the phase, the arrow stops gliding.
+  const page = await openWatched('cars=3&screen=arcE', shinjuku.start + shinjuku.travel - 2000);
+  const { frames, arcs } = await compareFrames(page, 9000);
+  assert.equal(arcs, 3 * frames);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('the rotation: arc maps come and go with the screen beat and are right from their first frame', async () => {
+  // Running toward Shinjuku, clear of the "soon" phase: the pool is arc, loop, info, so of
+  // three neighbouring panels exactly one shows an arc map, and with each 8 s screen beat the
+  // map moves on to the next panel, where it is drawn from scratch.
+  const start = shinjuku.start + 4000;
+  assert.ok(start + 9000 < shinjuku.start + shinjuku.travel - SOON);
+  const page = await openWatched('cars=3', start);
+  const { frames, arcs } = await compareFrames(page, 9000);
+  // Every frame has one arc map, but for the frame in which a rebuilt one is left unjudged.
+  assert.ok(arcs >= frames - 3, `an arc map was judged in ${arcs} of ${frames} frames`);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
