@@ -4,9 +4,14 @@
 if(NOT TARGET tetsumado)
   return()
 endif()
+# XScreenSaver looks for hacks and option files only under /usr, so a plain install goes there
+# unless a prefix was asked for.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+  set(CMAKE_INSTALL_PREFIX /usr CACHE PATH "Install prefix" FORCE)
+endif()
 include(GNUInstallDirs)
 
-# Debian's XScreenSaver looks for hacks and their option files here, whatever the prefix.
+# Where Debian's XScreenSaver looks, below the prefix.
 set(TETSUMADO_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 set(TETSUMADO_HACK_CONFIG_DIR ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
@@ -20,9 +25,15 @@ file(CREATE_LINK ${to_program} ${hack_link} SYMBOLIC)
 install(FILES ${hack_link} DESTINATION ${TETSUMADO_HACK_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/tetsumado.xml DESTINATION ${TETSUMADO_HACK_CONFIG_DIR})
 
-set(HACK_PATH ${CMAKE_INSTALL_FULL_LIBEXECDIR}/xscreensaver/tetsumado)
-configure_file(${CMAKE_SOURCE_DIR}/resources/linux/tetsumado-screensaver.desktop
-  ${CMAKE_BINARY_DIR}/packaging/screensavers/tetsumado.desktop @ONLY)
+# The desktop entry names the hack by its full path, known only once the prefix is: at install
+# time (a package installs under its own prefix).
+set(entry_source ${CMAKE_SOURCE_DIR}/resources/linux/tetsumado-screensaver.desktop)
+set(entry_made ${CMAKE_BINARY_DIR}/packaging/screensavers/tetsumado.desktop)
+install(CODE "
+  file(READ \"${entry_source}\" entry)
+  string(REPLACE \"@HACK_PATH@\" \"\${CMAKE_INSTALL_PREFIX}/${TETSUMADO_HACK_DIR}/tetsumado\" entry \"\${entry}\")
+  file(WRITE \"${entry_made}\" \"\${entry}\")
+")
 install(FILES ${CMAKE_BINARY_DIR}/packaging/screensavers/tetsumado.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/tetsumado-settings.desktop

@@ -25,9 +25,13 @@ def staged_install(scratch, build_dir):
     stage = scratch.path("stage")
     h.run(["cmake", "--install", build_dir, "--prefix", "/usr"], env=os.environ | {"DESTDIR": stage})
     hack = os.path.join(stage, "usr", "libexec", "xscreensaver", "tetsumado")
-    for config in ("usr/share/xscreensaver/config/tetsumado.xml",
-                   "usr/share/applications/screensavers/tetsumado.desktop"):
+    for config in ("usr/bin/tetsumado", "usr/share/xscreensaver/config/tetsumado.xml",
+                   "usr/share/applications/tetsumado-settings.desktop",
+                   "usr/share/icons/hicolor/scalable/apps/tetsumado.svg"):
         assert os.path.isfile(os.path.join(stage, config)), f"not installed: {config}"
+    with open(os.path.join(stage, "usr/share/applications/screensavers/tetsumado.desktop")) as f:
+        entry = f.read()
+    assert "\nExec=/usr/libexec/xscreensaver/tetsumado --root\n" in entry, entry
     return hack, os.path.realpath(hack)
 
 
