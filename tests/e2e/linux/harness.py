@@ -190,6 +190,11 @@ class XServer:
     def xdotool(self, *args):
         return run(["xdotool", *args], env=self.env()).stdout
 
+    def press_ending(self, *keys):
+        """Keys whose last one ends the program: its window may be gone before xdotool is done
+        with it, so xdotool's own complaint is no verdict; the program's exit code is."""
+        run(["xdotool", "key", "--delay", "120", *keys], env=self.env(), check=False)
+
     def pointer(self):
         out = self.xdotool("getmouselocation", "--shell")
         values = dict(line.split("=", 1) for line in out.split())

@@ -146,7 +146,7 @@ def show_key_ends(scratch):
     server, program, layout = start_show(scratch, [(1920, 1080, 0, 0)])
     wait_drawn(server, layout)
     past_grace(program)
-    server.xdotool("key", "shift")
+    server.press_ending("shift")
     assert program.wait_exit() == 0
 
 
@@ -183,7 +183,11 @@ def settings_file(program):
 
 def dialog_escape(scratch):
     server, program, dialog = start_dialog(scratch)
-    server.xdotool("key", "--window", str(dialog["id"]), "Escape")
+    # A right click offers no menu: nothing new appears over the dialog.
+    server.xdotool("mousemove", str(dialog["x"] + 300), str(dialog["y"] + 400), "click", "3")
+    time.sleep(1.0)  # a menu maps within a frame or two; its absence can only be waited for
+    assert [w["id"] for w in program.windows()] == [dialog["id"]], program.windows()
+    server.press_ending("Escape")
     assert program.wait_exit() == 0
     assert not os.path.exists(settings_file(program)), "Escape wrote settings.json"
 
@@ -191,7 +195,7 @@ def dialog_escape(scratch):
 def dialog_save_then_dimmed_show(scratch):
     server, program, dialog = start_dialog(scratch)
     # Tab to the brightness slider, down seven steps of 5 % to 65 %, Enter saves.
-    server.xdotool("key", "--delay", "120", "Tab", *["Left"] * 7, "Return")
+    server.press_ending("Tab", *["Left"] * 7, "Return")
     assert program.wait_exit() == 0
     with open(settings_file(program), encoding="utf-8") as f:
         assert f.read() == '{\n  "dim": 35,\n  "clock": "24"\n}'
@@ -254,7 +258,7 @@ def dialog_over_owner(scratch):
     h.wait_for("the settings form", lambda: server.screenshot().fraction(
         (dialog["x"] + 24, dialog["y"] + 24, dialog["x"] + 36, dialog["y"] + 70),
         lambda r, g, b: h.near((r, g, b), GREEN)) > 0.9, interval=0.5)
-    server.xdotool("key", "--window", str(dialog["id"]), "Escape")
+    server.press_ending("Escape")
     assert program.wait_exit() == 0
     assert owner.proc.poll() is None, "the owner went away with the dialog"
 
@@ -270,6 +274,25 @@ def windowed(scratch):
     server.xdotool("key", "shift")
     time.sleep(2.0)  # an input watcher would have ended it long before this
     assert program.alive(), "the windowed show ended on input"
+
+
+def hack_options_from_config(scratch):
+    """The options file XScreenSaver's settings read: its arguments are ones the hack acts on."""
+    import xml.etree.ElementTree as ET
+
+    config = ET.parse(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "resources",
+                                   "linux", "tetsumado.xml")).getroot()
+    args = config.find("command").get("arg").split()
+    slider = config.find("number[@id='dim']")
+    assert (slider.get("low"), slider.get("high"), slider.get("convert")) == ("0", "80", "invert")
+    args += slider.get("arg").replace("%", "35").split()
+    twelve = [o for o in config.iter("option") if o.get("id") == "12"][0]
+    args += twelve.get("arg-set").split()
+    server = h.XServer(scratch, 1920, 1080)
+    parent = Parent(scratch, server, 1920, 1080, 0, 0)
+    program = h.Program(scratch, server, args, env={"XSCREENSAVER_WINDOW": hex(parent.id)})
+    wait_drawn(server, [((0, 0, 1920, 1080), 1)], dim=35, what="the hack dimmed by 35 %")
+    assert program.alive()
 
 
 def hack_over_root(scratch):
@@ -332,6 +355,7 @@ CASES = {
     "dialog_over_owner": dialog_over_owner,
     "windowed": windowed,
     "hack_over_root": hack_over_root,
+    "hack_options_from_config": hack_options_from_config,
     "hack_xscreensaver_window": hack_in_window(lambda w: (["-root"], {"XSCREENSAVER_WINDOW": hex(w).upper().replace("0X", "0x")})),
     "hack_window_id": hack_in_window(lambda w: (["--window-id", hex(w)], {})),
     "channel_top_frame_only": channel_top_frame_only,

@@ -8,6 +8,7 @@ deadline; the only timed wait is the watcher's own 1.5 s grace, waited out while
 show is still running.
 """
 import argparse
+import fcntl
 import os
 import re
 import subprocess
@@ -317,6 +318,10 @@ def main():
     parser.add_argument("--root", required=True)
     args = parser.parse_args()
     width, height, monitors, workarea, run = CASES[args.case]
+    # Every case shares one Wine prefix and server, and each needs its own monitors: one case at a
+    # time, also across separate test runs on the same machine.
+    lock = open(os.path.join(args.root, "build", "wineprefix-e2e-win.cases.lock"), "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
     session = Session(args, width, height, monitors, workarea)
     try:
         run(session)
