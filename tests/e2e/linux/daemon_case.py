@@ -86,8 +86,8 @@ def daemon_runs_the_hack(scratch):
     h.run([*command, "-activate"], env=server.env())
     hacks = h.wait_for("one hack process per monitor", lambda: len(hack_processes(program)) == 2 and hack_processes(program))
     layout = [((x, y, w, hh), 1) for w, hh, x, y in monitors]
-    image = cases.wait_drawn(server, layout, what="the train page on both monitors")
-    cases.check_cars(image, layout)
+    cases.wait_drawn(server, layout, what="the train page on both monitors")
+    cases.check_cars(server, layout)
 
     web = [p for pid in hacks for p in h.descendants_of(pid)]
     assert web, "no web process under the hacks"

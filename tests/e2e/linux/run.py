@@ -60,23 +60,41 @@ def car_stems(image, panel):
     return image.bright_columns(on_screen(panel, (1410, 66, 1598, 92)), 150)
 
 
-def check_cars(image, layout):
-    """layout: [(monitor, cars)]. Car 1 leftmost, car 11 rightmost, neither in between."""
+def cars_problem(image, layout):
+    """layout: [(monitor, cars)]. Car 1 leftmost, car 11 rightmost, neither in between; what is
+    wrong with the picture, or None."""
     all_panels = [p for monitor, cars in layout for p in panels(monitor, cars)]
     first, last = car_stems(image, all_panels[0]), car_stems(image, all_panels[-1])
-    assert len(first) == 1, f"the leftmost panel does not show car 1: {first}"
-    stem = first[0][1]
-    assert stem <= 20, f"the leftmost panel's number is not a 1: {first}"
+    if len(first) != 1 or first[0][1] > 20:
+        return f"the leftmost panel does not show car 1: {first}"
     if len(all_panels) == 1:
-        return
+        return None
+    stem = first[0][1]
 
     def is_eleven(runs):
         return len(runs) == 2 and all(abs(w - stem) <= 3 for _, w in runs) and runs[1][0] - runs[0][0] > 2 * stem
 
-    assert is_eleven(last), f"the rightmost panel does not show car 11: {last} (car 1's stem is {stem} px)"
+    if not is_eleven(last):
+        return f"the rightmost panel does not show car 11: {last} (car 1's stem is {stem} px)"
     for p in all_panels[1:-1]:
         runs = car_stems(image, p)
-        assert runs and runs != first and not is_eleven(runs), f"a middle panel shows car 1 or 11: {runs}"
+        if not runs or runs == first or is_eleven(runs):
+            return f"a middle panel shows car 1 or 11: {runs}"
+    return None
+
+
+def check_cars(server, layout):
+    # Pages come up one after another (fonts included), so judge a settled picture.
+    problem = []
+
+    def settled():
+        problem[:] = [cars_problem(server.screenshot(), layout)]
+        return problem[0] is None
+
+    try:
+        h.wait_for("the cars in place", settled, timeout=30, interval=0.5)
+    except AssertionError:
+        raise AssertionError(problem[0])
 
 
 def wait_drawn(server, layout, dim=0, what="the train page on every panel"):
@@ -114,16 +132,18 @@ def start_show(scratch, monitors, env=None):
     return server, program, layout
 
 
-def past_grace(program):
-    # The watcher looks at input only 1.5 s after the last view was made; allow for a slow start.
-    h.wait_for("the input watcher's grace", lambda: time.monotonic() - program.started > 4)
+def past_grace():
+    """Call once the page is drawn. The watcher started before the page could draw (the views
+    are made, then the watcher starts, then the loop runs) and looks at input 1.5 s later; no
+    event marks that moment, so allow it plainly, with room for a slow thread start."""
+    time.sleep(2.5)
 
 
 def show_on(monitors):
     def case(scratch):
         server, program, layout = start_show(scratch, monitors)
-        image = wait_drawn(server, layout)
-        check_cars(image, layout)
+        wait_drawn(server, layout)
+        check_cars(server, layout)
         assert program.alive(), "the show ended by itself"
 
     return case
@@ -132,7 +152,7 @@ def show_on(monitors):
 def show_pointer_threshold(scratch):
     server, program, layout = start_show(scratch, [(1920, 1080, 0, 0)])
     wait_drawn(server, layout)
-    past_grace(program)
+    past_grace()
     x, y = server.pointer()
     server.xdotool("mousemove", str(x + 12), str(y))
     h.wait_for("a 12-pixel move to be seen", lambda: server.pointer() == (x + 12, y))
@@ -145,7 +165,7 @@ def show_pointer_threshold(scratch):
 def show_key_ends(scratch):
     server, program, layout = start_show(scratch, [(1920, 1080, 0, 0)])
     wait_drawn(server, layout)
-    past_grace(program)
+    past_grace()
     server.press_ending("shift")
     assert program.wait_exit() == 0
 
@@ -269,7 +289,7 @@ def windowed(scratch):
     window = h.wait_for("the window", lambda: (program.windows() or [None])[0])
     assert (window["width"], window["height"]) == (1280, 720), window
     wait_drawn(server, [((window["x"], window["y"], 1280, 720), 1)], what="the show in its window")
-    past_grace(program)
+    past_grace()
     server.xdotool("mousemove_relative", "100", "100")
     server.xdotool("key", "shift")
     time.sleep(2.0)  # an input watcher would have ended it long before this
@@ -312,7 +332,7 @@ def hack_in_window(args_for):
         args, env = args_for(parent.id)
         program = h.Program(scratch, server, args, env=env)
         wait_drawn(server, [((0, 0, 960, 540), 1)], what="the hack inside its window")
-        past_grace(program)
+        past_grace()
         server.xdotool("mousemove_relative", "200", "150")
         server.xdotool("key", "shift", "click", "1")
         time.sleep(2.0)  # any input watcher would have ended it long before this
