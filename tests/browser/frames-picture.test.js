@@ -41,8 +41,10 @@ const shinjuku = legTo(16);
 
 // Opens the page, lets the fonts in, and from then on compares every display frame: a frame
 // loop of the test's own, beside the page's, notes the frame's time and arrows, and looks once
-// all of that frame's callbacks have run (a zero timeout runs after them). A body the tick
-// rebuilt in between has not been painted yet and is left for the next frame.
+// all of that frame's callbacks have run (a zero timeout runs after them). An arc map the tick
+// built since the frame before gets that one frame's grace: under the test clock a frame asked
+// for by a timer that runs at a frame's own time is served on the next one, where a browser
+// serves it before painting.
 async function openWatched(query, time) {
   const page = await openPage(browser, { query, time, width: 1600, height: 450 });
   await settle(page);
@@ -55,10 +57,13 @@ async function openWatched(query, time) {
       watched.arcs += arcs;
       watched.wrong.push(...wrong);
     };
+    let before = [];
     const note = () => {
       const t = performance.now();
       const arrows = [...document.querySelectorAll('.car')].map((car) => car.querySelector('.bd .am'));
-      setTimeout(() => look(t, arrows), 0);
+      const judged = arrows.map((am, n) => (am === before[n] ? am : null));
+      before = arrows;
+      setTimeout(() => look(t, judged), 0);
       requestAnimationFrame(note);
     };
     requestAnimationFrame(note);
@@ -67,8 +72,8 @@ async function openWatched(query, time) {
   return page;
 }
 
-// Every panel that showed the same arc map at frame time t: what is on screen against what
-// the formula draws for t. The render key carries the phase, which decides whether the arrow glides.
+// Every panel that showed the same arc map as judged at frame time t (and the frame before):
+// what is on screen against what the formula draws for t. The render key carries the phase, which decides whether the arrow glides.
 function compareAt(t, arrows) {
   const described = window.tetsumado.panels();
   const out = { arcs: 0, wrong: [] };
@@ -107,7 +112,8 @@ test('three arc maps: every frame of a glide, a rest, a fade and a whole sweep c
   const page = await openWatched('cars=3&screen=arc', shinjuku.start + 5000);
   // Two sweep cycles and more than three glide cycles.
   const { frames, arcs } = await compareFrames(page, 8400);
-  assert.equal(arcs, 3 * frames);
+  // All three judged in every frame but the first, which has no frame before it.
+  assert.ok(arcs >= 3 * frames - 3, `${arcs} arc maps judged in ${frames} frames`);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
@@ -116,7 +122,8 @@ test('three arc maps: every frame while standing, across the change from arrivin
   // 2 s before the stop: the render key changes with the phase, the arrow stops gliding.
   const page = await openWatched('cars=3&screen=arcE', shinjuku.start + shinjuku.travel - 2000);
   const { frames, arcs } = await compareFrames(page, 9000);
-  assert.equal(arcs, 3 * frames);
+  // The phase changes once: three new bodies, each unjudged for a frame or two.
+  assert.ok(arcs >= 3 * frames - 6, `${arcs} arc maps judged in ${frames} frames`);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
@@ -129,8 +136,8 @@ test('the rotation: arc maps come and go with the screen beat and are right from
   assert.ok(start + 9000 < shinjuku.start + shinjuku.travel - SOON);
   const page = await openWatched('cars=3', start);
   const { frames, arcs } = await compareFrames(page, 9000);
-  // Every frame has one arc map, but for the frame in which a rebuilt one is left unjudged.
-  assert.ok(arcs >= frames - 3, `an arc map was judged in ${arcs} of ${frames} frames`);
+  // Every frame has one arc map, but for the frames in which a new one is left unjudged.
+  assert.ok(arcs >= frames - 6, `an arc map was judged in ${arcs} of ${frames} frames`);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
