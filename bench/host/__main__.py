@@ -1,5 +1,6 @@
 """What the Linux host costs under Xvfb with 1 and 3 virtual monitors (one panel each):
 
+  first paint  ms from process start until the last monitor shows anything of the page
   first frame  ms from process start until the last monitor shows its first complete frame
                (the header's green bar and the car number drawn, so the embedded fonts are in)
   cpu          ms of CPU per second of the host and all its web processes over the window
@@ -84,6 +85,11 @@ def panel_box(monitor_x, box):
     return (monitor_x + x0 * s + 6, y0 * s + 6, monitor_x + x1 * s - 6, y1 * s - 6)
 
 
+def painted(screen, monitor_x):
+    corner = screen.pixels(panel_box(monitor_x, (10, 10, 60, 60)))
+    return bool(corner) and sum(sum(p) for p in corner) / (3 * len(corner)) > 30
+
+
 def complete(screen, monitor_x):
     bar = screen.pixels(panel_box(monitor_x, (452, 14, 514, 276)))
     green = sum(all(abs(a - b) <= 10 for a, b in zip(p, GREEN)) for p in bar)
@@ -129,7 +135,10 @@ def run_once(program, monitors, seconds, warmup):
         started = time.monotonic()
         prog = h.Program(scratch, server, ["/s"])
         last = (monitors - 1) * MONITOR[0]
+        paint = None
         while not complete(screen, last):
+            if paint is None and painted(screen, last):
+                paint = (time.monotonic() - started) * 1000
             if not prog.alive():
                 raise RuntimeError(f"the host ended: {prog.output()}")
             if time.monotonic() - started > h.DEADLINE:
@@ -149,7 +158,7 @@ def run_once(program, monitors, seconds, warmup):
         x1 = cpu_ms(server.proc.pid)
         secs = time.monotonic() - t0
         pss = sum(pss_kib(p) for p in pids) / 1024
-        return {"first": first, "cpu": (c1 - c0) / secs, "xserver": (x1 - x0) / secs, "pss": pss,
+        return {"paint": paint if paint is not None else first, "first": first, "cpu": (c1 - c0) / secs, "xserver": (x1 - x0) / secs, "pss": pss,
                 "processes": len(pids)}
     finally:
         scratch.close(keep=False)
@@ -175,17 +184,18 @@ def main():
         for m in monitors:
             r = run_once(args.program, m, seconds, args.warmup)
             runs[m].append(r)
-            print(f"  rep {rep + 1} {m} monitor(s): first frame {r['first']:.0f} ms, {r['cpu']:.1f} ms/s, "
+            print(f"  rep {rep + 1} {m} monitor(s): first paint {r['paint']:.0f} ms, first frame {r['first']:.0f} ms, {r['cpu']:.1f} ms/s, "
                   f"{r['pss']:.1f} MiB", file=sys.stderr)
 
     print(f"Linux host under Xvfb, {MONITOR[0]} x {MONITOR[1]} monitors with one panel each; "
           f"{seconds:g} s windows, median of {reps}")
-    print("monitors  first frame ms  cpu ms/s  x server ms/s  pss MiB  processes")
+    print("monitors  first paint ms  first frame ms  cpu ms/s  x server ms/s  pss MiB  processes")
     med = {}
     for m in monitors:
-        row = {k: statistics.median(r[k] for r in runs[m]) for k in ("first", "cpu", "xserver", "pss", "processes")}
+        row = {k: statistics.median(r[k] for r in runs[m])
+               for k in ("paint", "first", "cpu", "xserver", "pss", "processes")}
         med[m] = row
-        print(f"{m:8d}  {row['first']:14.0f}  {row['cpu']:8.1f}  {row['xserver']:13.1f}  {row['pss']:7.1f}  "
+        print(f"{m:8d}  {row['paint']:14.0f}  {row['first']:14.0f}  {row['cpu']:8.1f}  {row['xserver']:13.1f}  {row['pss']:7.1f}  "
               f"{row['processes']:9.0f}")
     print("\nbudgets (printed, never asserted):")
     if 1 in med and 3 in med:
