@@ -272,7 +272,7 @@ TEST_F(NewView, EndsTheProcessWhenACompletionReportsFailure) {
        "^tetsumado: WebView2 could not create the web view's controller \\(0x80004004\\)\r?\n$"},
       {"controller-refused",
        "^tetsumado: WebView2 could not start creating the web view's controller \\(0x80070057\\)\r?\n$"},
-      {"no-core-web-view", "^tetsumado: WebView2 could not give the web view's core \\(0x8000FFFF\\)\r?\n$"},
+      {"no-core-web-view", "^tetsumado: WebView2 could not hand over the core web view \\(0x8000FFFF\\)\r?\n$"},
   };
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   for (const completionFailure& each : failures) {

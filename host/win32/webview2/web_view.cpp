@@ -130,7 +130,7 @@ class controllerCompleted final
     view_->Controller = controller;
     ICoreWebView2* core = nullptr;
     const HRESULT got = controller->get_CoreWebView2(&core);
-    if (FAILED(got) || !core) failCreation("give the web view's core", FAILED(got) ? got : E_POINTER);
+    if (FAILED(got) || !core) failCreation("hand over the core web view", FAILED(got) ? got : E_POINTER);
     view_->CoreWebView = core;
     auto* handler = new messageReceived(view_);
     eventToken token{};
