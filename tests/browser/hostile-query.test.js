@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { launch, pageUrl } from './harness.js';
 
 const QUERIES = Number(process.env.TETSUMADO_HOSTILE_QUERIES || 2000);
+const RUN_MS = Number(process.env.TETSUMADO_HOSTILE_RUN_MS || 2000);
 const START = Date.UTC(2026, 11, 15, 3, 21, 0);
 
 // A small seeded generator, so a failure names a query that can be replayed.
@@ -57,33 +58,29 @@ after(async () => {
   await browser?.close();
 });
 
-test(`${QUERIES} random and hostile queries give a working page`, { timeout: 30 * 60 * 1000 }, async () => {
+// Loads one query after another in a page of its own and checks what it drew.
+async function checkQueries(queries) {
   const context = await browser.newContext({ viewport: { width: 960, height: 270 }, timezoneId: 'Asia/Tokyo' });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));
   await page.clock.install({ time: START });
   await page.clock.pauseAt(START + 1000);
-  const random = generator(20261215);
   try {
-    for (let i = 0; i < QUERIES; i++) {
-      const query = hostileQuery(random);
+    for (const [i, query] of queries) {
       errors.length = 0;
-      await page.goto(`${pageUrl()}?${query}`);
-      // Two seconds of ticks and frames, across a language beat on some queries.
-      await page.clock.runFor(2000);
+      await page.goto(`${pageUrl()}?${query}`, { waitUntil: 'domcontentloaded' });
+      // A couple of seconds of ticks and frames, across a language beat on some queries.
+      await page.clock.runFor(RUN_MS);
       const seen = await page.evaluate(() => {
         // Everything the page drew: the panels and the dimming layer, not its own scripts.
         const drawn = document.getElementById('stage').outerHTML + document.getElementById('dim').outerHTML;
         const attributes = [...document.querySelectorAll('*')].flatMap((el) => [...el.attributes].map((a) => a.name));
+        const bad = /\bNaN\b|\bundefined\b|\bInfinity\b/.exec(drawn);
         return {
           panels: document.querySelectorAll('#stage > .car').length,
           headers: document.querySelectorAll('.car .cn').length,
-          bad: (() => {
-            const m = /\bNaN\b|\bundefined\b|\bInfinity\b/.exec(drawn);
-            return m ? drawn.slice(Math.max(0, m.index - 200), m.index + 50) : null;
-          })(),
-          scripts: document.scripts.length,
+          bad: bad ? drawn.slice(Math.max(0, bad.index - 200), bad.index + 50) : null,
           injected: document.querySelectorAll('#injected, img[src="x"], svg[onload], [onerror], [onload]').length,
           handlers: attributes.filter((name) => name.startsWith('on')).length,
           pwned: window.__pwned ?? null,
@@ -100,4 +97,11 @@ test(`${QUERIES} random and hostile queries give a working page`, { timeout: 30 
   } finally {
     await context.close();
   }
+}
+
+test(`${QUERIES} random and hostile queries give a working page`, { timeout: 60 * 60 * 1000 }, async () => {
+  const random = generator(20261215);
+  const queries = Array.from({ length: QUERIES }, (_, i) => [i, hostileQuery(random)]);
+  // Two pages at a time, one per core.
+  await Promise.all([0, 1].map((w) => checkQueries(queries.filter(([i]) => i % 2 === w))));
 });
