@@ -104,6 +104,7 @@ export function installWatch(page) {
     const observer = new MutationObserver((records) => {
       w.records += records.length;
       let rebuilt = false;
+      let treeChanged = false;
       for (const r of records) {
         if (r.type === 'attributes') {
           // The value before this write is the one an earlier write left; the last write is
@@ -114,6 +115,7 @@ export function installWatch(page) {
           check('text', r.target, r.oldValue);
           check('text', r.target, r.target.data);
         } else {
+          treeChanged = true;
           for (const n of r.addedNodes) {
             if (n.nodeType === 1) check('markup', n, n.outerHTML);
             else if (n.nodeType === 3) check('text', n, n.data);
@@ -125,7 +127,8 @@ export function installWatch(page) {
         w.rebuilds++;
         noteShown();
       }
-      noteNodes();
+      // Only added or removed nodes change the count.
+      if (treeChanged) noteNodes();
     });
 
     checkTree(document.documentElement);

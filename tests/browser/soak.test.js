@@ -139,6 +139,8 @@ test(`${MODE} soak: ${PLAN.fine / 1000} s tick by tick, then ${PLAN.coarse / HOU
       }
     }
     const fineWall = Date.now() - started;
+    if (figures.series.at(-1).time !== now) figures.add(await heapSample(cdp), now);
+    const heapAfterFine = figures.series.at(-1).heap;
     const fine = await readWatch(page, true);
 
     const seen = new Set(fine.shown.map(([id]) => id));
@@ -178,7 +180,7 @@ test(`${MODE} soak: ${PLAN.fine / 1000} s tick by tick, then ${PLAN.coarse / HOU
       liveNodesAfterGc: `start ${liveNodes.start}, max ${liveNodes.max}, end ${liveNodes.last}`,
       heapAfterGc: `start ${mb(heap.start)} MB, max ${mb(heap.max)} MB at ${clockText(heap.maxAt)}, end ${mb(heap.last)} MB`,
       heapBeforeGc: `start ${mb(heapBeforeGc.start)} MB, max ${mb(heapBeforeGc.max)} MB`,
-      coverage: `cycle: ${need.length - missing.length}/${need.length} station-phase-direction-screens, ${seen.size}/${legal.size} with both map languages; with the day: ${allSeen.size}/${legal.size}`,
+      coverage: `tick by tick: ${need.length - missing.length}/${need.length} station-phase-direction-screens, ${seen.size}/${legal.size} with both map languages; with the day: ${allSeen.size}/${legal.size}`,
       writes: `${end.records} mutation records, ${end.rebuilds} body rebuilds checked`,
       heapSeries: `MB after collection, every ${HEAP_EVERY / MINUTE} min, then every hour: ${figures.series.map((x) => mb(x.heap)).join(' ')}`,
     };
@@ -191,7 +193,11 @@ test(`${MODE} soak: ${PLAN.fine / 1000} s tick by tick, then ${PLAN.coarse / HOU
     // so only a real leak (bodies, listeners or records kept) crosses them.
     assert.ok(end.nodes.max <= 2 * end.nodes.start + 2000, report.documentNodes);
     assert.ok(liveNodes.max <= 2 * liveNodes.start + 2000, report.liveNodesAfterGc);
-    assert.ok(heap.max <= 2 * heap.start + 8 * 1048576, report.heapAfterGc);
+    assert.ok(heap.max <= 2 * heap.start + 4 * 1048576, report.heapAfterGc);
+    // Once every screen has been drawn for every station, a day of more of the same must
+    // not add to what the page holds.
+    const dayMax = Math.max(...figures.series.filter((x) => x.time > T0 + PLAN.fine).map((x) => x.heap));
+    assert.ok(dayMax <= heapAfterFine + 1048576, `${mb(heapAfterFine)} MB after the timetable, ${mb(dayMax)} MB during the day`);
   } finally {
     await page.context().close();
   }
