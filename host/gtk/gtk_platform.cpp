@@ -176,19 +176,19 @@ std::uint32_t gtkPlatform::systemDpi() {
 // The pointer is hidden window by window (setFullScreen); X has no switch for the whole screen.
 void gtkPlatform::hideCursor() {}
 
-windowHandle gtkPlatform::createWindow(const windowSpec& spec) {
+windowHandle gtkPlatform::createWindow(const windowSpec& wanted) {
   GtkWidget* window = nullptr;
-  const screenRect bounds = asScreenRect(spec.Bounds);
-  switch (spec.Kind) {
+  const screenRect bounds = asScreenRect(wanted.Bounds);
+  switch (wanted.Kind) {
     case windowKind::show:
       window = monitorWindow(bounds);
       break;
     case windowKind::preview:
-      window = embeddedWindow(spec.Parent, bounds.width(), bounds.height());
+      window = embeddedWindow(wanted.Parent, bounds.width(), bounds.height());
       break;
     case windowKind::dialog:
       window =
-          dialogWindow(bounds.Left, bounds.Top, bounds.width(), bounds.height(), spec.Title, spec.Parent);
+          dialogWindow(bounds.Left, bounds.Top, bounds.width(), bounds.height(), wanted.Title, wanted.Parent);
       if (topmostPending_)
         g_signal_connect(window, "focus-in-event", G_CALLBACK(onFocusIn), &topmostPending_);
       break;
@@ -198,11 +198,11 @@ windowHandle gtkPlatform::createWindow(const windowSpec& spec) {
   g_signal_connect(window, "delete-event", G_CALLBACK(onClose), this);
   gtk_widget_realize(window);
   // A preview whose parent is already gone shows nothing while its watcher ends the process.
-  if (spec.Kind != windowKind::preview || isWindow(spec.Parent)) gtk_widget_show(window);
+  if (wanted.Kind != windowKind::preview || isWindow(wanted.Parent)) gtk_widget_show(window);
 
   const windowHandle handle = handleOf(window);
   windows_[handle] = {window, nullptr};
-  if (spec.Kind == windowKind::preview && followParentSize_) followSize(window, spec.Parent);
+  if (wanted.Kind == windowKind::preview && followParentSize_) followSize(window, wanted.Parent);
   return handle;
 }
 

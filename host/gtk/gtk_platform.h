@@ -20,7 +20,7 @@ class gtkPlatform : public platform {
   std::uint32_t systemDpi() override;
   void hideCursor() override;
 
-  windowHandle createWindow(const windowSpec& spec) override;
+  windowHandle createWindow(const windowSpec& wanted) override;
   std::optional<rect> windowRect(windowHandle window) override;
   rect clientRect(windowHandle window) override;
   bool isWindow(windowHandle window) override;
