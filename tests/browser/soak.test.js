@@ -172,6 +172,10 @@ test(`${MODE} soak: ${PLAN.fine / 1000} s tick by tick, then ${PLAN.coarse / HOU
     const { heap, heapBeforeGc, liveNodes } = figures.figures;
     const allSeen = new Set(end.shown.map(([id]) => id));
 
+    // Both languages of every map are not reachable: where a stop has four screens, the
+    // cycle (880 screen beats) and the day (10,800) are whole multiples of the eight beats
+    // of a language round, so each such map comes back in the same language every time.
+    // With rotation indices 0 to 2 that leaves 855 of the 900 forms; other seats show the rest.
     const report = {
       mode: MODE,
       simulated: `${PLAN.fine / 1000} s tick by tick + ${PLAN.coarse / 1000} s in ${PLAN.step / 1000} s steps`,
