@@ -269,6 +269,23 @@ export function arcFrame(arc, now) {
   return { transform, opacity: String(Math.round(opacity * 1000) / 1000), sweep: end > f0 + 0.001 ? end : 0 };
 }
 
+// How long from monotonic time now the arrow and the sweep of a panel's `arc` record keep
+// looking exactly as arcFrame draws them at now, in ms; 0 when they may change by the next
+// frame. The arrow rests at the end of its glide until its fade begins, and stays put while
+// the train stands; the sweep holds the whole band green until its cycle starts again.
+// Worked out with arcFrame's own steps, so the two agree at the edges.
+export function arcStillFor(arc, now) {
+  let still = Infinity;
+  if (arc.moving) {
+    const u = (((now % GLIDE_MS) + GLIDE_MS) % GLIDE_MS) / GLIDE_MS;
+    if (Math.min(1, u / 0.7) < 1 || u >= 0.86) return 0;
+    still = (0.86 - u) * GLIDE_MS;
+  }
+  const v = (((now % SWEEP_MS) + SWEEP_MS) % SWEEP_MS) / SWEEP_MS;
+  if (v < 0.45) return 0;
+  return Math.min(still, (1 - v) * SWEEP_MS);
+}
+
 // The sweep's two outlines for a reach from arcFrame: empty when nothing is drawn.
 export function sweepPoints(pts, end) {
   if (!end) return { face: '', side: '' };

@@ -6,7 +6,7 @@ import { S } from './data.js';
 import { fit } from './draw.js';
 import { targetIndex } from './header.js';
 import { typeFor, renderKey, unknownHTML, UNKNOWN } from './rotation.js';
-import { arcHTML, animate, fitArcLabels, ARC_PTS } from './arc.js';
+import { arcHTML, animate, fitArcLabels, ARC_PTS, arcStillFor } from './arc.js';
 import { loopHTML, loopMarker } from './loop.js';
 import { platHTML, otherSide } from './platform.js';
 import { infoHTML, infoFor, infoBlock, infoPage } from './info.js';
@@ -91,4 +91,15 @@ export function updateBody(P, st, now, screen = null) {
 // Per-frame work of the body screens: the arc map's arrow and sweep.
 export function animateBodies(panels, now) {
   animate(panels, now);
+}
+
+// How long every moving part of the panels keeps still from monotonic time now, in ms: 0
+// when something moves by the next frame, Infinity when no panel shows anything that moves
+// from one frame to the next (no arc map).
+export function bodiesStillFor(panels, now) {
+  let still = Infinity;
+  for (const P of panels) {
+    if (P.am && P.am.isConnected && P.arc) still = Math.min(still, arcStillFor(P.arc, now));
+  }
+  return still;
 }

@@ -5,11 +5,13 @@ import { getState } from './clock.js';
 import { readOptions, panelCount, carList } from './options.js';
 import { placement, transformOf, driftOffset } from './layout.js';
 import { updateHeader } from './header.js';
-import { updateBody, animateBodies } from './body.js';
+import { updateBody, animateBodies, bodiesStillFor } from './body.js';
 import { screenOption } from './rotation.js';
 
 const TICK_MS = 100;
 const DRIFT_MS = 1000;
+// A page that sleeps through a still spell wakes this long before the next change.
+const WAKE_EARLY_MS = 50;
 const HEADER_SLOTS = ['dest', 'gbar', 'stat', 'c3', 'jyh', 'nm', 'clock', 'carn'];
 
 const OPTS = readOptions(location.search);
@@ -87,13 +89,40 @@ export function update(P, st, now) {
 export function tick() {
   const now = Date.now();
   const st = getState(now);
+  const arrows = panels.map((P) => P.am);
   for (const P of panels) update(P, st, now);
+  // A new arc map has its arrow placed by the next frame, whatever the loop was waiting for.
+  if (panels.some((P, n) => P.am !== arrows[n])) wakeNow();
+}
+
+// Display frames are asked for only while something on the panels moves from one frame to
+// the next. Through a spell in which nothing does (no arc map, or its arrow resting and its
+// sweep holding), the page sleeps and wakes a little before the next change, so the screen
+// shows at every frame what a loop that never stops would draw.
+let frameAsked = false;
+let wake = null;
+
+function askFrame() {
+  if (frameAsked) return;
+  frameAsked = true;
+  requestAnimationFrame(animate);
+}
+
+function wakeNow() {
+  clearTimeout(wake);
+  wake = null;
+  askFrame();
 }
 
 // The animation runs on the page's monotonic clock: all panels of one page move in step.
 function animate() {
-  animateBodies(panels, performance.now());
-  requestAnimationFrame(animate);
+  frameAsked = false;
+  const now = performance.now();
+  animateBodies(panels, now);
+  const still = bodiesStillFor(panels, now);
+  if (still === Infinity) return;
+  if (still > 2 * WAKE_EARLY_MS) wake = setTimeout(wakeNow, still - WAKE_EARLY_MS);
+  else askFrame();
 }
 
 // Once the embedded fonts are in, names are written and measured again with them.
@@ -123,5 +152,4 @@ export function start() {
   build();
   tick();
   setInterval(tick, TICK_MS);
-  requestAnimationFrame(animate);
 }
