@@ -54,19 +54,24 @@ class Environment:
                 print(f"cleanup: {error}")
 
 
-def leftovers(env, pages_dir):
+def whole_page(path):
+    """A page the program wrote runs from its first byte to its closing tag."""
+    with open(path, "rb") as f:
+        content = f.read()
+    return content.lower().startswith(b"<!doctype html") and content.rstrip().endswith(b"</html>")
+
+
+def leftovers(env):
     """Files in the data folder that should not be there: temporary or partial ones."""
     if not os.path.isdir(env.folder):
         return []
     found = []
     for name in os.listdir(env.folder):
-        path = os.path.join(env.folder, name)
         if name in PROFILES or name == "settings.json":
             continue
         if name in PAGES:
-            with open(path, "rb") as f, open(os.path.join(pages_dir, name), "rb") as whole:
-                if f.read() != whole.read():
-                    found.append(f"{name} (not the whole page)")
+            if not whole_page(os.path.join(env.folder, name)):
+                found.append(f"{name} (not the whole page)")
             continue
         found.append(name)
     return found

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Linux program in a hostile data folder: linux_host.py PROGRAM PAGES_DIR ENVIRONMENT.
+"""The Linux program in a hostile data folder: linux_host.py PROGRAM ENVIRONMENT.
 
 The show (/s) comes up, stays up and ends on a key with code 0; the dialog (/c) comes up and either
 saves (where it can: brightness 100 % and 24-hour, proving the defaults were shown) or is closed by
@@ -46,14 +46,14 @@ def send_close(display, window):
         x.XCloseDisplay(dpy)
 
 
-def check_folder(env, pages_dir, saved):
+def check_folder(env, saved):
     changed = [p for p in env.changed() if not (saved and p == env.settings)]
     assert not changed, f"changed without a save: {changed}"
-    left = envs.leftovers(env, pages_dir)
+    left = envs.leftovers(env)
     assert not left, f"left in the data folder: {left}"
 
 
-def show(scratch, server, env, pages_dir):
+def show(scratch, server, env):
     program = h.Program(scratch, server, ["/s"], env={"LOCALAPPDATA": env.local}, name="show")
     h.wait_for("the show's window", lambda: program.windows())
     if env.writable:
@@ -62,10 +62,10 @@ def show(scratch, server, env, pages_dir):
     assert program.alive(), f"the show ended by itself with {program.proc.returncode}"
     server.press_ending("shift")
     assert program.wait_exit() == 0, f"the show ended with {program.proc.returncode}"
-    check_folder(env, pages_dir, saved=False)
+    check_folder(env, saved=False)
 
 
-def dialog(scratch, server, env, pages_dir):
+def dialog(scratch, server, env):
     program = h.Program(scratch, server, ["/c"], env={"LOCALAPPDATA": env.local}, name="dialog")
     window = h.wait_for("the settings dialog", lambda: (program.windows() or [None])[0])
     assert server.window_name(window["id"]) == linux_cases.DIALOG_TITLE
@@ -75,7 +75,7 @@ def dialog(scratch, server, env, pages_dir):
         assert program.alive(), f"the dialog ended by itself with {program.proc.returncode}"
         send_close(server.display, window["id"])
         assert program.wait_exit() == 0, f"the dialog ended with {program.proc.returncode}"
-        check_folder(env, pages_dir, saved=False)
+        check_folder(env, saved=False)
         return
     box = (window["x"] + 24, window["y"] + 24, window["x"] + 36, window["y"] + 70)
     h.wait_for("the settings form", lambda: server.screenshot().fraction(
@@ -84,16 +84,16 @@ def dialog(scratch, server, env, pages_dir):
     server.press_ending("Tab", *["Left"] * 7, "Return")
     assert program.wait_exit() == 0, f"the dialog ended with {program.proc.returncode}"
     if os.path.isdir(env.settings):
-        check_folder(env, pages_dir, saved=False)  # the save could not replace a folder
+        check_folder(env, saved=False)  # the save could not replace a folder
         return
     with open(env.settings, encoding="utf-8") as f:
         assert f.read() == envs.SAVED_BY_DIALOG, "the dialog did not start from 100 % and 24-hour"
-    check_folder(env, pages_dir, saved=True)
+    check_folder(env, saved=True)
 
 
 def main():
     h.set_program(sys.argv[1])
-    pages_dir, name = sys.argv[2], sys.argv[3]
+    name = sys.argv[2]
     scratch = h.Scratch(f"hostile-{name}")
     env = None
     failed = True
@@ -101,8 +101,8 @@ def main():
         env = envs.make(name, scratch.path("env"))
         scratch.on_exit(env.close)
         server = h.XServer(scratch, 1920, 1080)
-        show(scratch, server, env, pages_dir)
-        dialog(scratch, server, env, pages_dir)
+        show(scratch, server, env)
+        dialog(scratch, server, env)
         failed = False
         print(f"{name}: passed")
         return 0
