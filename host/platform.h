@@ -83,7 +83,7 @@ class platform {
   // Hides the pointer once, for the whole process.
   virtual void hideCursor() = 0;
 
-  virtual windowHandle createWindow(const windowSpec& spec) = 0;
+  virtual windowHandle createWindow(const windowSpec& wanted) = 0;
   // The outer rectangle of any window, nothing when the handle names no window.
   virtual std::optional<rect> windowRect(windowHandle window) = 0;
   // The client area's size as a rectangle at 0, 0; all zero when the handle names no window.

@@ -153,25 +153,25 @@ class win32Platform final : public platform {
 
   void hideCursor() override { ShowCursor(FALSE); }
 
-  windowHandle createWindow(const windowSpec& spec) override {
-    const int width = int(spec.Bounds.width());
-    const int height = int(spec.Bounds.height());
+  windowHandle createWindow(const windowSpec& wanted) override {
+    const int width = int(wanted.Bounds.width());
+    const int height = int(wanted.Bounds.height());
     HINSTANCE self = GetModuleHandleW(nullptr);
     HWND window = nullptr;
-    switch (spec.Kind) {
+    switch (wanted.Kind) {
       case windowKind::show:
         window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, className, L"",
-                                 WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, spec.Bounds.Left, spec.Bounds.Top,
+                                 WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, wanted.Bounds.Left, wanted.Bounds.Top,
                                  width, height, nullptr, nullptr, self, nullptr);
         break;
       case windowKind::preview:
-        window = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, spec.Bounds.Left,
-                                 spec.Bounds.Top, width, height, hwndOf(spec.Parent), nullptr, self, nullptr);
+        window = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, wanted.Bounds.Left,
+                                 wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, nullptr);
         break;
       case windowKind::dialog:
-        window = CreateWindowExW(WS_EX_TOPMOST, className, wideFrom(spec.Title).c_str(),
-                                 WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, spec.Bounds.Left,
-                                 spec.Bounds.Top, width, height, hwndOf(spec.Parent), nullptr, self, nullptr);
+        window = CreateWindowExW(WS_EX_TOPMOST, className, wideFrom(wanted.Title).c_str(),
+                                 WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, wanted.Bounds.Left,
+                                 wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, nullptr);
         break;
     }
     return handleOf(window);

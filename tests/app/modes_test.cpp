@@ -43,10 +43,10 @@ TEST_P(FullShowLayout, GivesEachMonitorOneWindowAndItsShareOfTheCars) {
   host.Order = c.Order;
   runFull(host, pages);
   std::vector<rect> made;
-  for (const windowSpec& spec : host.Created) {
-    EXPECT_EQ(spec.Kind, windowKind::show);
-    EXPECT_EQ(spec.Parent, 0u);
-    made.push_back(spec.Bounds);
+  for (const windowSpec& wanted : host.Created) {
+    EXPECT_EQ(wanted.Kind, windowKind::show);
+    EXPECT_EQ(wanted.Parent, 0u);
+    made.push_back(wanted.Bounds);
   }
   EXPECT_THAT(made, ElementsAreArray(c.Windows));
   std::vector<std::string> queries;

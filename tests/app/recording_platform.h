@@ -55,8 +55,8 @@ class recordingPlatform : public platform {
     return Dpi;
   }
   void hideCursor() override { Calls.push_back("hideCursor"); }
-  windowHandle createWindow(const windowSpec& spec) override {
-    Created.push_back(spec);
+  windowHandle createWindow(const windowSpec& wanted) override {
+    Created.push_back(wanted);
     const windowHandle handle = 100 + Created.size();
     Calls.push_back("createWindow " + std::to_string(handle));
     return handle;
