@@ -11,7 +11,8 @@
 //
 //   node tools/pages/build.js --out-dir build/pages && node bench/arc-frame.js [seconds] [reps]
 
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../tools/chromium.js';
+import { shiftWallClock } from './wall-clock.js';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { LOOPS } from '../pages/train/src/clock.js';
@@ -32,31 +33,6 @@ const MODES = {
   always: { screen: 'arcE', rewrite: true },
   none: { screen: 'xfer', rewrite: false },
 };
-
-const ARGS = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-
-// Moves the page's wall clock to `at` and keeps it running; the frame loop and timers stay real.
-function shiftWallClock({ at }) {
-  const offset = at - Date.now();
-  const realNow = Date.now;
-  const RealDate = Date;
-  Date.now = () => realNow() + offset;
-  window.Date = class extends RealDate {
-    constructor(...a) {
-      super(...(a.length ? a : [realNow() + offset]));
-    }
-    static now() {
-      return realNow() + offset;
-    }
-  };
-}
 
 function dropMarks() {
   const drop = () => {
@@ -116,7 +92,7 @@ async function measure(browser, mode, at) {
 
 const median = (xs) => [...xs].sort((p, q) => p - q)[Math.floor(xs.length / 2)];
 
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ARGS });
+const browser = await launchChromium();
 console.log(`${SECONDS} s windows, median of ${REPS}; ms of main-thread time per second`);
 console.log('state     mode     thread   task  script  layouts/s  frames/s  thread/frame  writes/frame');
 for (const [stateName, at] of Object.entries(STATES)) {

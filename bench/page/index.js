@@ -12,7 +12,8 @@
 //
 // Build the page first: node tools/pages/build.js --out-dir build/pages
 
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../../tools/chromium.js';
+import { shiftWallClock } from '../wall-clock.js';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
@@ -67,32 +68,6 @@ const MODES = {
 const MODE_NAMES = opt.modes.split(',');
 for (const m of MODE_NAMES) if (!MODES[m]) throw new Error(`unknown mode ${m}: one of ${Object.keys(MODES).join(', ')}`);
 
-const ARGS = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-
-// Moves the page's wall clock to `at` and lets it run on in real time; timers, the frame
-// loop and the monotonic clock stay the browser's own.
-function shiftWallClock({ at }) {
-  const offset = at - Date.now();
-  const realNow = Date.now;
-  const RealDate = Date;
-  Date.now = () => realNow() + offset;
-  window.Date = class extends RealDate {
-    constructor(...a) {
-      super(...(a.length ? a : [realNow() + offset]));
-    }
-    static now() {
-      return realNow() + offset;
-    }
-  };
-}
-
 // Marks the first display frame at which the page is complete: embedded fonts loaded, every
 // panel's header named and its body written again after the fonts arrived (the page rewrites
 // measured text once they are in). Milliseconds from the start of navigation.
@@ -134,7 +109,7 @@ function countWrites() {
 }
 
 async function measure(mode, panels, floorDir) {
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ARGS });
+  const browser = await launchChromium();
   try {
     const context = await browser.newContext({ viewport: { width: PANEL_W * panels, height: PANEL_H } });
     const page = await context.newPage();

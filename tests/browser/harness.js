@@ -4,25 +4,16 @@
 import { existsSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../../tools/chromium.js';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const PAGES_DIR = process.env.TETSUMADO_PAGES_DIR || join(ROOT, 'build', 'pages');
 export const TRAIN_PAGE = join(PAGES_DIR, 'tetsumado.html');
 
-const ARGS = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-];
-
 // One browser per test file; playwright gives each launch a fresh, temporary profile.
 export async function launch() {
   if (!existsSync(TRAIN_PAGE)) throw new Error(`${TRAIN_PAGE} is missing: build the pages first`);
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ARGS });
+  return launchChromium();
 }
 
 export function pageUrl(query = '') {

@@ -11,7 +11,7 @@
 import { existsSync, mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from '../chromium.js';
 import { LOOPS, CYCLE, getState } from '../../pages/train/src/clock.js';
 import { beat, KANJI, KANA, ENGLISH } from '../../pages/train/src/header.js';
 import { typeFor } from '../../pages/train/src/rotation.js';
@@ -66,16 +66,6 @@ const SHOTS = [
   { file: 'settings.png', page: 'settings.html', query: 'dim=15', viewport: { width: 584, height: 801 }, time: RUN.start },
 ];
 
-const ARGS = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--no-first-run',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--hide-scrollbars',
-];
-
 function options(argv) {
   const opts = { pagesDir: join(ROOT, 'build', 'pages'), outDir: join(ROOT, 'docs', 'screenshots') };
   for (let i = 0; i < argv.length; i += 2) {
@@ -111,7 +101,7 @@ async function main() {
     if (!existsSync(join(pagesDir, name))) throw new Error(`${join(pagesDir, name)} is missing: build the pages first`);
   }
   mkdirSync(outDir, { recursive: true });
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ARGS });
+  const browser = await launchChromium(['--hide-scrollbars']);
   try {
     for (const shot of SHOTS) {
       await render(browser, shot, pagesDir, outDir);
