@@ -23,9 +23,13 @@ constexpr const char* pageChannel = R"js((() => {
   Object.defineProperty(window, 'chrome', { value: Object.freeze({ webview }), enumerable: false });
 })();)js";
 
+// A text with an unpaired surrogate has no UTF-8 form and one with a NUL does not survive the C
+// string it becomes: WebKit would hand on only the part before either, which could read as a
+// different, complete message. Such texts arrive as empty text, like anything that is not a string.
 constexpr const char* hostRelay = R"js(document.addEventListener('tetsumado-host-message', (event) => {
-  const text = typeof event.detail === 'string' ? event.detail : '';
-  window.webkit.messageHandlers.tetsumado.postMessage(text);
+  const text = event.detail;
+  const whole = typeof text === 'string' && !/[\ud800-\udfff]/u.test(text) && !text.includes('\0');
+  window.webkit.messageHandlers.tetsumado.postMessage(whole ? text : '');
 });)js";
 
 WebKitWebContext* sharedContext(const std::filesystem::path& profileFolder) {

@@ -157,6 +157,11 @@ TEST_F(NewView, PassesOnMessagesOnlyFromItsOwnPage) {
        L"file:///c:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/Settings.html?clock=12&dim=20#top",
        L"x",
        {"x"}},
+      {"text with an unpaired surrogate arrives as empty text",
+       L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html",
+       L"{\"action\":\"save\",\"dim\":20,\"clock\":\"1\xD800"
+       L"2\"}",
+       {""}},
       {"not a string arrives as empty text",
        L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html?clock=12&dim=20",
        nullptr,
@@ -272,7 +277,8 @@ TEST_F(NewView, EndsTheProcessWhenACompletionReportsFailure) {
        "^tetsumado: WebView2 could not create the web view's controller \\(0x80004004\\)\r?\n$"},
       {"controller-refused",
        "^tetsumado: WebView2 could not start creating the web view's controller \\(0x80070057\\)\r?\n$"},
-      {"no-core-web-view", "^tetsumado: WebView2 could not hand over the core web view \\(0x8000FFFF\\)\r?\n$"},
+      {"no-core-web-view",
+       "^tetsumado: WebView2 could not hand over the core web view \\(0x8000FFFF\\)\r?\n$"},
   };
   ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   for (const completionFailure& each : failures) {

@@ -42,12 +42,14 @@ std::string hex(HRESULT value) {
   ExitProcess(1);
 }
 
+// Text with an unpaired surrogate has no UTF-8 form: it comes back empty rather than with
+// replacement characters, so a message or address is never read as something it did not say.
 std::string utf8From(LPCWSTR text) {
   if (!text || !*text) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
   if (size <= 1) return {};
   std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out.data(), size, nullptr, nullptr);
   out.pop_back();  // the terminating NUL
   return out;
 }

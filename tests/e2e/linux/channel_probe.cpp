@@ -1,5 +1,6 @@
 // Opens a page in the host's web view and prints, in hexadecimal, every message the host would
-// receive from it, until the page sends "done" (or a minute passes).
+// receive from it and what the settings dialog would do with it, until the page sends "done" (or
+// a minute passes).
 // Usage: channel_probe PAGE_URL PROFILE_FOLDER
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "settings.h"
+#include "web_message.h"
 #include "web_view.h"
 #include "x_session.h"
 
@@ -21,6 +24,16 @@ int main(int argc, char** argv) {
     std::printf("message:");
     for (const unsigned char c : text) std::printf("%02x", c);
     std::printf("\n");
+    // The dialog's own decision: the settings file it would write, close without saving, or ignore.
+    const auto message = tetsumado::decodeWebMessage(text);
+    const auto chosen = message ? tetsumado::settingsToSave(*message) : std::nullopt;
+    if (chosen) {
+      std::printf("decision:save:");
+      for (const unsigned char c : tetsumado::settingsFileBytes(*chosen)) std::printf("%02x", c);
+      std::printf("\n");
+    } else {
+      std::printf("decision:%s\n", message ? "close" : "ignore");
+    }
     std::fflush(stdout);
     if (text == "done") gtk_main_quit();
   });

@@ -348,16 +348,44 @@ def hack_in_window(args_for):
 
 
 def channel_top_frame_only(scratch):
-    """The page's channel as the web view offers it: strings arrive as UTF-8, anything else as
-    empty text, and a frame inside the page reaches the host by no road."""
+    """The page's channel as the web view offers it, and what the dialog makes of each message:
+    strings arrive as UTF-8; anything else, and text with no whole UTF-8 form, as empty text; a
+    megabyte and deep nesting are read to the end; a frame inside the page reaches the host by no
+    road."""
     server = h.XServer(scratch, 800, 600)
     page = "file://" + os.path.join(os.path.dirname(os.path.abspath(__file__)), "channel", "top.html")
     probe = subprocess.run([os.path.join(helpers, "channel_probe"), page, scratch.folder("profile")],
                            env=server.env() | {"HOME": scratch.folder("home")}, capture_output=True, text=True,
                            timeout=h.DEADLINE)
-    got = [bytes.fromhex(line.split(":", 1)[1]).decode("utf-8") for line in probe.stdout.split("\n")
-           if line.startswith("message:")]
-    assert got == ["h\u00e9llo \u2713 \u65e5\u672c \U0001F600", "", "", "", "main-world-clean", "done"], got
+    lines = [line.split(":", 1) for line in probe.stdout.split("\n") if ":" in line]
+    texts = [bytes.fromhex(value).decode("utf-8") for kind, value in lines if kind == "message"]
+    decisions = [value for kind, value in lines if kind == "decision"]
+    assert len(texts) == len(decisions), probe.stdout[:2000]
+
+    def shown(text):
+        return text if len(text) < 80 else f"{text[:40]}...({len(text)} chars)"
+
+    pad = "x" * (1 << 20)
+    saved = "save:" + b'{\n  "dim": 35,\n  "clock": "12"\n}'.hex()
+    expected = [
+        ("h\u00e9llo \u2713 \u65e5\u672c \U0001F600", "ignore"),
+        ("", "ignore"),  # a number
+        ("", "ignore"),  # an object
+        ("", "ignore"),
+        ('{"action":"save","pad":"' + pad + '","dim":35,"clock":"12"}', saved),
+        (pad, "ignore"),
+        ("", "ignore"),  # an unpaired surrogate inside the clock
+        ("", "ignore"),  # ... inside a key
+        ("", "ignore"),  # ... alone
+        ("", "ignore"),  # a whole save message, then an unpaired surrogate
+        ("", "ignore"),  # a whole save message, then a NUL
+        ("[" * 200000 + "]" * 200000, "ignore"),
+        ('{"action":"cancel","deep":' + '{"a":' * 100000 + "1" + "}" * 100001, "close"),
+        ("main-world-clean", "ignore"),
+        ("done", "ignore"),
+    ]
+    got = list(zip(texts, decisions))
+    assert got == expected, [(shown(t), d) for t, d in got]
 
 
 CASES = {
