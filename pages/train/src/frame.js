@@ -86,7 +86,15 @@ export function update(P, st, now) {
   updateBody(P, st, now, SCREEN);
 }
 
+// The drift steps on every tenth tick: one timer wakes the page, not two.
+const TICKS_PER_DRIFT = DRIFT_MS / TICK_MS;
+let ticksToDrift = TICKS_PER_DRIFT;
+
 export function tick() {
+  if (--ticksToDrift === 0) {
+    ticksToDrift = TICKS_PER_DRIFT;
+    drift();
+  }
   const now = Date.now();
   const st = getState(now);
   const arrows = panels.map((P) => P.am);
@@ -130,6 +138,7 @@ function forgetMeasuredMarkup() {
   for (const P of panels) {
     P.dest._h = null;
     P.nm._h = null;
+    P.headerKey = null;
     P.key = null;
   }
 }
@@ -143,7 +152,6 @@ export function start() {
   document.getElementById('dim').style.opacity = String(DIM / 100);
   window.tetsumado = Object.freeze({ panels: describePanels, options: () => ({ ...OPTS }) });
 
-  setInterval(drift, DRIFT_MS);
   addEventListener('resize', () => {
     build();
     layout();

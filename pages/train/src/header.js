@@ -78,6 +78,13 @@ export function carHTML(car, lp) {
 
 export function updateHeader(P, st, now, clock12) {
   const lp = beat(now);
+  const time = new Date(now);
+  const hh = time.getHours();
+  const mm = time.getMinutes();
+  // Everything the header's markup depends on: ticks in between leave it alone unread.
+  const key = `${lp}|${st.phase}|${st.from}|${st.to}|${st.dir}|${hh}|${mm}`;
+  if (P.headerKey === key) return;
+  P.headerKey = key;
   const tIdx = targetIndex(st);
   const tgt = S[tIdx];
 
@@ -94,7 +101,6 @@ export function updateHeader(P, st, now, clock12) {
 
   if (set(P.nm, nameHTML(tgt, lp))) fit(P.nm.firstElementChild, NAME_ROOM);
 
-  const time = new Date(now);
-  set(P.clock, clockHTML(time.getHours(), time.getMinutes(), lp, clock12));
+  set(P.clock, clockHTML(hh, mm, lp, clock12));
   set(P.carn, carHTML(P.car, lp));
 }
