@@ -16,6 +16,7 @@ import { shiftWallClock } from './wall-clock.js';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { LOOPS } from '../pages/train/src/clock.js';
+import { countWrites } from './page/measure.js';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const PAGE = join(process.env.TETSUMADO_PAGES_DIR || join(ROOT, 'build', 'pages'), 'tetsumado.html');
@@ -55,15 +56,9 @@ async function measure(browser, mode, at) {
   await page.waitForTimeout(1500);
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable', { timeDomain: 'threadTicks' });
+  await page.evaluate(countWrites);
   await page.evaluate(() => {
-    window.benchWrites = 0;
     window.benchFrames = 0;
-    new MutationObserver((r) => (window.benchWrites += r.length)).observe(document, {
-      subtree: true,
-      attributes: true,
-      childList: true,
-      characterData: true,
-    });
     const count = () => {
       window.benchFrames++;
       requestAnimationFrame(count);

@@ -20,7 +20,7 @@ import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { LOOPS } from '../../pages/train/src/clock.js';
-import { processCpu, pageBytes } from './measure.js';
+import { processCpu, pageBytes, countWrites } from './measure.js';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const PAGE = join(process.env.TETSUMADO_PAGES_DIR || join(ROOT, 'build', 'pages'), 'tetsumado.html');
@@ -95,17 +95,6 @@ function watchFirstFrame() {
     } else requestAnimationFrame(look);
   };
   requestAnimationFrame(look);
-}
-
-// Counts what the page writes into its document from now on.
-function countWrites() {
-  window.benchWrites = 0;
-  new MutationObserver((r) => (window.benchWrites += r.length)).observe(document, {
-    subtree: true,
-    attributes: true,
-    childList: true,
-    characterData: true,
-  });
 }
 
 async function measure(mode, panels, floorDir) {

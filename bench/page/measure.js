@@ -60,3 +60,15 @@ export function pageBytes(html) {
   for (const m of html.matchAll(/data:font\/[a-z0-9]+;base64,[A-Za-z0-9+/=]+/g)) fonts += m[0].length;
   return { total, fonts };
 }
+
+// Counts what the page writes into its document from now on.
+// Runs inside the page (page.evaluate); the count is window.benchWrites.
+export function countWrites() {
+  window.benchWrites = 0;
+  new MutationObserver((r) => (window.benchWrites += r.length)).observe(document, {
+    subtree: true,
+    attributes: true,
+    childList: true,
+    characterData: true,
+  });
+}

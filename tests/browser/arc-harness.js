@@ -6,29 +6,12 @@
 // bundled from the sources, builds stand-alone panels: one 1600 x 900 canvas each,
 // stacked downwards from the top left of the window, at scale 1.
 
-import { join } from 'node:path';
-import * as esbuild from 'esbuild';
-import { ROOT } from '../../tools/pages/build.js';
-import { openPage, settle } from './harness.js';
+import { bundledModules, openPage, settle } from './harness.js';
 
 let bundled;
 async function arcModule() {
   if (!bundled) {
-    const result = await esbuild.build({
-      stdin: {
-        contents: "export * from './src/arc.js'; export { getState } from './src/clock.js';",
-        resolveDir: join(ROOT, 'pages', 'train'),
-        loader: 'js',
-      },
-      bundle: true,
-      format: 'iife',
-      globalName: 'arcTest',
-      target: 'es2020',
-      charset: 'utf8',
-      write: false,
-      logLevel: 'silent',
-    });
-    bundled = result.outputFiles[0].text;
+    bundled = await bundledModules("export * from './arc.js'; export { getState } from './clock.js';", 'arcTest');
   }
   return bundled;
 }

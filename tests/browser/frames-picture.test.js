@@ -6,31 +6,14 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
-import * as esbuild from 'esbuild';
-import { ROOT } from '../../tools/pages/build.js';
-import { launch, openPage, settle } from './harness.js';
+import { bundledModules, launch, openPage, settle } from './harness.js';
 import { LOOPS, SOON } from '../../pages/train/src/clock.js';
 
 let browser;
 let formula;
 before(async () => {
   browser = await launch();
-  const result = await esbuild.build({
-    stdin: {
-      contents: "export { arcFrame, sweepPoints, ARC_PTS } from './src/arc.js';",
-      resolveDir: join(ROOT, 'pages', 'train'),
-      loader: 'js',
-    },
-    bundle: true,
-    format: 'iife',
-    globalName: 'arcFormula',
-    target: 'es2020',
-    charset: 'utf8',
-    write: false,
-    logLevel: 'silent',
-  });
-  formula = result.outputFiles[0].text;
+  formula = await bundledModules("export { arcFrame, sweepPoints, ARC_PTS } from './arc.js';", 'arcFormula');
 });
 after(async () => {
   await browser?.close();

@@ -4,11 +4,29 @@
 import { existsSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import * as esbuild from 'esbuild';
 import { launchChromium } from '../../tools/chromium.js';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const PAGES_DIR = process.env.TETSUMADO_PAGES_DIR || join(ROOT, 'build', 'pages');
 export const TRAIN_PAGE = join(PAGES_DIR, 'tetsumado.html');
+
+// The train page's modules bundled from the sources into one script that sets window[name]
+// to what `exports` exports (paths relative to pages/train/src), for tests that call the
+// page's own functions inside the page.
+export async function bundledModules(exports, name) {
+  const result = await esbuild.build({
+    stdin: { contents: exports, resolveDir: join(ROOT, 'pages', 'train', 'src'), loader: 'js' },
+    bundle: true,
+    format: 'iife',
+    globalName: name,
+    target: 'es2020',
+    charset: 'utf8',
+    write: false,
+    logLevel: 'silent',
+  });
+  return result.outputFiles[0].text;
+}
 
 // One browser per test file; playwright gives each launch a fresh, temporary profile.
 export async function launch() {

@@ -3,30 +3,16 @@
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { resolve, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import * as esbuild from 'esbuild';
-import { launch, openPage, settle } from './harness.js';
+import { bundledModules, launch, openPage, settle } from './harness.js';
 import { EXITS } from '../../pages/train/src/data.js';
 import { getState, CYCLE } from '../../pages/train/src/clock.js';
-
-const SRC = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', 'pages', 'train', 'src');
 
 let browser;
 let script;
 before(async () => {
   browser = await launch();
   // The screen's module as a script of its own, so the test can call it inside the page.
-  const out = await esbuild.build({
-    stdin: { contents: "export * from './platform.js'; export { fit } from './draw.js';", resolveDir: SRC },
-    bundle: true,
-    format: 'iife',
-    globalName: 'plat',
-    charset: 'utf8',
-    write: false,
-    logLevel: 'silent',
-  });
-  script = out.outputFiles[0].text;
+  script = await bundledModules("export * from './platform.js'; export { fit } from './draw.js';", 'plat');
 });
 after(async () => {
   await browser?.close();

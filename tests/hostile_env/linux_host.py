@@ -9,7 +9,6 @@ was made, and nothing but whole pages and settings.json is left in the data fold
 import ctypes
 import os
 import sys
-import traceback
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e", "linux"))
@@ -94,31 +93,15 @@ def dialog(scratch, server, env):
 def main():
     h.set_program(sys.argv[1])
     name = sys.argv[2]
-    scratch = h.Scratch(f"hostile-{name}")
-    env = None
-    failed = True
-    try:
+
+    def case(scratch):
         env = envs.make(name, scratch.path("env"))
         scratch.on_exit(env.close)
         server = h.XServer(scratch, 1920, 1080)
         show(scratch, server, env)
         dialog(scratch, server, env)
-        failed = False
-        print(f"{name}: passed")
-        return 0
-    except envs.Unavailable as why:
-        failed = False
-        print(f"{name}: skipped: {why}")
-        return h.SKIPPED
-    except Exception:
-        traceback.print_exc()
-        for log in sorted(os.listdir(scratch.root)):
-            if log.endswith(".log"):
-                print(f"--- {log}")
-                print(open(scratch.path(log), errors="replace").read()[-4000:])
-        return 1
-    finally:
-        scratch.close(keep=failed and os.environ.get("TETSUMADO_KEEP") == "1")
+
+    return h.run_case(name, f"hostile-{name}", case, skips=(envs.Unavailable,))
 
 
 if __name__ == "__main__":

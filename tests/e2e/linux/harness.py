@@ -10,6 +10,7 @@ import struct
 import subprocess
 import tempfile
 import time
+import traceback
 
 DEADLINE = 90.0  # seconds for any one step on a loaded two-core machine
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE
@@ -356,3 +357,29 @@ def program_path():
 def set_program(path):
     global _program
     _program = os.path.abspath(path)
+
+
+def run_case(name, scratch_name, body, skips=(Skip,)):
+    """Runs body(scratch) in a fresh scratch folder; gives the test's exit code: 0 when it
+    passed, SKIPPED when it raised one of skips, 1 otherwise, with the scratch's logs printed.
+    TETSUMADO_KEEP=1 keeps a failed test's scratch folder to look at."""
+    scratch = Scratch(scratch_name)
+    failed = True
+    try:
+        body(scratch)
+        failed = False
+        print(f"{name}: passed")
+        return 0
+    except skips as why:
+        failed = False
+        print(f"{name}: skipped: {why}")
+        return SKIPPED
+    except Exception:
+        traceback.print_exc()
+        for log in sorted(os.listdir(scratch.root)):
+            if log.endswith(".log"):
+                print(f"--- {log}")
+                print(open(scratch.path(log), errors="replace").read()[-4000:])
+        return 1
+    finally:
+        scratch.close(keep=failed and os.environ.get("TETSUMADO_KEEP") == "1")

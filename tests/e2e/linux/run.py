@@ -6,7 +6,6 @@ import signal
 import subprocess
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness as h  # noqa: E402
@@ -420,26 +419,7 @@ def main():
         case = daemon_case.CASES[name]
     else:
         case = CASES[name]
-    scratch = h.Scratch(name)
-    failed = True
-    try:
-        case(scratch)
-        failed = False
-        print(f"{name}: passed")
-        return 0
-    except h.Skip as why:
-        failed = False
-        print(f"{name}: skipped: {why}")
-        return h.SKIPPED
-    except Exception:
-        traceback.print_exc()
-        for log in sorted(os.listdir(scratch.root)):
-            if log.endswith(".log"):
-                print(f"--- {log}")
-                print(open(scratch.path(log), errors="replace").read()[-4000:])
-        return 1
-    finally:
-        scratch.close(keep=failed and os.environ.get("TETSUMADO_KEEP") == "1")
+    return h.run_case(name, name, case)
 
 
 if __name__ == "__main__":
