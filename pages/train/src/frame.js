@@ -97,10 +97,14 @@ export function tick() {
   }
   const now = Date.now();
   const st = getState(now);
-  const arrows = panels.map((P) => P.am);
-  for (const P of panels) update(P, st, now);
+  let newArrow = false;
+  for (const P of panels) {
+    const arrow = P.am;
+    update(P, st, now);
+    if (P.am !== arrow) newArrow = true;
+  }
   // A new arc map has its arrow placed by the next frame, whatever the loop was waiting for.
-  if (panels.some((P, n) => P.am !== arrows[n])) wakeNow();
+  if (newArrow) wakeNow();
 }
 
 // Display frames are asked for only while something on the panels moves from one frame to
