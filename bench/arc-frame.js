@@ -3,9 +3,7 @@
 // One window with three arc-map panels (screen=arcE, cars=3, 1920 x 1080), the real
 // display-frame loop and real time, measured with the DevTools Performance metrics
 // (thread ticks) over a window of seconds, median of several repetitions. Modes:
-//   changed  the page as built: each frame writes only what changed since the last one
-//   always   the same page made to rewrite every moving part on every frame (the marks
-//            the step keeps on its elements are dropped before each frame)
+//   changed  the page as built: each frame draws only what changed since the last one
 //   none     the same window on a screen without an arc map (screen=xfer), for scale
 // Each mode runs with the train standing and with the train running.
 //
@@ -30,27 +28,14 @@ const STATES = {
   running: shinjuku.start + 2000,
 };
 const MODES = {
-  changed: { screen: 'arcE', rewrite: false },
-  always: { screen: 'arcE', rewrite: true },
-  none: { screen: 'xfer', rewrite: false },
+  changed: { screen: 'arcE' },
+  none: { screen: 'xfer' },
 };
-
-function dropMarks() {
-  const drop = () => {
-    for (const el of document.querySelectorAll('.am, .ag, .agd')) {
-      delete el._arc;
-      delete el._reach;
-    }
-    requestAnimationFrame(drop);
-  };
-  requestAnimationFrame(drop);
-}
 
 async function measure(browser, mode, at) {
   const context = await browser.newContext({ viewport: { width: 1920, height: 1080 } });
   const page = await context.newPage();
   await page.addInitScript(shiftWallClock, { at });
-  if (mode.rewrite) await page.addInitScript(dropMarks);
   await page.goto(`${pathToFileURL(PAGE).href}?cars=3&screen=${mode.screen}`);
   await page.evaluate(() => document.fonts.ready);
   await page.waitForTimeout(1500);

@@ -1,14 +1,18 @@
 // What the train page costs a resting machine, in headless Chromium without a GPU, on the
 // real clock: windows of 1, 3 and 6 panels, each showing the normal rotation, only the arc
-// map (the per-frame worst case) or only the transfer screen (static: the cost of the tick
-// alone), next to two floor pages measured by the same code in the same run:
-//   F_tick  a page whose only work is a 100 ms interval that writes nothing
+// map (the per-frame worst case), only the transfer screen (static: the cost of the tick
+// alone) or the arc map while the page is hidden, next to floor pages measured by the same
+// code in the same run:
+//   F_idle  a black page that does nothing
+//   F_tick  a black page whose 100 ms interval writes an attribute that changes nothing drawn
+//   F_anim  F_tick plus, per panel, one 80 x 70 box gliding back and forth by a CSS transform
+//           animation: the cheapest picture that always has something moving on each panel
 //   F_raf   a page with an empty display-frame loop
 // Every figure is also printed as a ratio to the floors, which survives a noisy machine.
 //
 //   node bench/page                 quick look: 10 s windows, 1 repetition
 //   node bench/page --full          30 s windows (the rotation 64 s), median of 3
-//   node bench/page --panels 3 --modes arc,raf --seconds 20 --reps 5 --threads
+//   node bench/page --panels 3 --modes arc,anim --seconds 20 --reps 5 --threads
 //
 // Build the page first: node tools/pages/build.js --out-dir build/pages
 
@@ -32,7 +36,7 @@ const { values: opt } = parseArgs({
     'rotation-seconds': { type: 'string' },
     reps: { type: 'string' },
     panels: { type: 'string', default: '1,3,6' },
-    modes: { type: 'string', default: 'tick,raf,xfer,arc,rotation' },
+    modes: { type: 'string', default: 'idle,tick,anim,raf,xfer,arc,rotation,hidden' },
     'panel-size': { type: 'string', default: '1280x720' },
     at: { type: 'string' },
     warmup: { type: 'string', default: '2' },
@@ -53,17 +57,42 @@ const WARMUP_MS = Number(opt.warmup) * 1000;
 const toShinjuku = LOOPS[0].legs.find((l) => l.to === 16);
 const AT = Number(opt.at ?? toShinjuku.start + 2000);
 
+const FLOOR_IDLE = `<!doctype html><meta charset="utf-8"><title>F_idle</title>
+<body style="margin:0;background:#000">`;
+const TICK_SCRIPT = `let n = 0; setInterval(() => document.body.setAttribute('data-tick', n++), 100);`;
 const FLOOR_TICK = `<!doctype html><meta charset="utf-8"><title>F_tick</title>
-<body style="margin:0;background:#000"><script>setInterval(() => {}, 100);</script>`;
+<body style="margin:0;background:#000"><script>${TICK_SCRIPT}</script>`;
+// One gliding box per panel; the panels share the window's width as the train page's do.
+const floorAnim = (panels) => `<!doctype html><meta charset="utf-8"><title>F_anim</title>
+<style>
+  body { margin: 0; background: #000; display: flex; height: 100vh; }
+  .panel { flex: 1; position: relative; }
+  .box { position: absolute; left: 10%; top: 45%; width: 80px; height: 70px; background: #a8121a;
+         will-change: transform; animation: glide 1.8s ease-in-out infinite alternate; }
+  @keyframes glide { to { transform: translateX(400px); } }
+</style>
+<body>${'<div class="panel"><div class="box"></div></div>'.repeat(panels)}<script>${TICK_SCRIPT}</script>`;
 const FLOOR_RAF = `<!doctype html><meta charset="utf-8"><title>F_raf</title>
 <body style="margin:0;background:#000"><script>const f = () => requestAnimationFrame(f); requestAnimationFrame(f);</script>`;
 
+// The page believes it is hidden from the moment this runs: what a hidden tab or a window
+// nobody sees tells it. Headless Chromium keeps every page visible, and here it goes on
+// making display frames, so this measures what the page itself still does.
+function hidePage() {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+  Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+  document.dispatchEvent(new Event('visibilitychange'));
+}
+
 const MODES = {
-  tick: { label: 'F_tick', floor: true, file: 'tick.html' },
-  raf: { label: 'F_raf', floor: true, file: 'raf.html' },
+  idle: { label: 'F_idle', floor: true, file: () => 'idle.html' },
+  tick: { label: 'F_tick', floor: true, file: () => 'tick.html' },
+  anim: { label: 'F_anim', floor: true, file: (panels) => `anim-${panels}.html` },
+  raf: { label: 'F_raf', floor: true, file: () => 'raf.html' },
   xfer: { label: 'screen=xfer', query: 'screen=xfer' },
   arc: { label: 'screen=arc', query: 'screen=arc' },
   rotation: { label: 'rotation', query: '' },
+  hidden: { label: 'arc, hidden', query: 'screen=arc', hidden: true },
 };
 const MODE_NAMES = opt.modes.split(',');
 for (const m of MODE_NAMES) if (!MODES[m]) throw new Error(`unknown mode ${m}: one of ${Object.keys(MODES).join(', ')}`);
@@ -105,7 +134,7 @@ async function measure(mode, panels, floorDir) {
     const errors = [];
     page.on('pageerror', (e) => errors.push(e));
     let url;
-    if (mode.floor) url = pathToFileURL(join(floorDir, mode.file)).href;
+    if (mode.floor) url = pathToFileURL(join(floorDir, mode.file(panels))).href;
     else {
       await page.addInitScript(shiftWallClock, { at: AT });
       await page.addInitScript(watchFirstFrame);
@@ -117,6 +146,7 @@ async function measure(mode, panels, floorDir) {
       await page.waitForFunction(() => window.benchFirstFrame !== null, null, { timeout: 120000 });
       firstFrame = await page.evaluate(() => window.benchFirstFrame);
     }
+    if (mode.hidden) await page.evaluate(hidePage);
     await page.waitForTimeout(WARMUP_MS);
 
     const cdp = await context.newCDPSession(page);
@@ -170,7 +200,9 @@ function fmt(v, digits = 1, width = 8) {
 async function main() {
   if (!existsSync(PAGE)) throw new Error(`${PAGE} is missing: node tools/pages/build.js --out-dir build/pages`);
   const floorDir = mkdtempSync(join(tmpdir(), 'tetsumado-bench-'));
+  writeFileSync(join(floorDir, 'idle.html'), FLOOR_IDLE);
   writeFileSync(join(floorDir, 'tick.html'), FLOOR_TICK);
+  for (const n of PANELS) writeFileSync(join(floorDir, `anim-${n}.html`), floorAnim(n));
   writeFileSync(join(floorDir, 'raf.html'), FLOOR_RAF);
 
   const bytes = pageBytes(readFileSync(PAGE, 'utf8'));
@@ -200,7 +232,7 @@ async function main() {
 
   const cols = ['task', 'script', 'layouts', 'recalcs', 'writes', 'renderer', 'gpu', 'total'];
   console.log(
-    '\npanels  mode          task/s  script/s layouts/s recalcs/s writes/s renderer     gpu   r+gpu  ×F_tick  ×F_raf  first frame ms',
+    '\npanels  mode          task/s  script/s layouts/s recalcs/s writes/s renderer     gpu   r+gpu  ×F_idle  ×F_tick  ×F_anim  first frame ms',
   );
   const table = {};
   for (const n of PANELS) {
@@ -211,15 +243,15 @@ async function main() {
       table[`${n}/${name}`] = row;
     }
     const floorOf = (name) => table[`${n}/${name}`]?.total ?? null;
+    const ratio = (v, floor) => (floor ? v / floor : null);
     for (const name of MODE_NAMES) {
       const row = table[`${n}/${name}`];
-      const ft = floorOf('tick');
-      const fr = floorOf('raf');
       console.log(
         `${String(n).padStart(6)}  ${MODES[name].label.padEnd(12)}` +
           `${fmt(row.task)}${fmt(row.script, 1, 10)}${fmt(row.layouts, 1, 10)}${fmt(row.recalcs, 1, 10)}` +
           `${fmt(row.writes, 1, 9)}${fmt(row.renderer, 1, 9)}${fmt(row.gpu)}${fmt(row.total)}` +
-          `${fmt(ft ? row.total / ft : null, 2, 9)}${fmt(fr ? row.total / fr : null, 2, 8)}${fmt(row.firstFrame, 0, 15)}`,
+          `${fmt(ratio(row.total, floorOf('idle')), 2, 9)}${fmt(ratio(row.total, floorOf('tick')), 2, 9)}` +
+          `${fmt(ratio(row.total, floorOf('anim')), 2, 9)}${fmt(row.firstFrame, 0, 15)}`,
       );
     }
   }
@@ -249,11 +281,13 @@ async function main() {
   for (const n of PANELS) {
     const t = (name) => table[`${n}/${name}`]?.total ?? null;
     const ratio = (a, b) => (t(a) !== null && t(b) ? t(a) / t(b) : null);
-    budget(`${n} panel(s), screen=xfer / F_tick`, ratio('xfer', 'tick'), 1.5);
-    if (n === 3) {
-      budget('3 panels, screen=arc / F_raf', ratio('arc', 'raf'), 2);
-      budget(`3 panels, rotation over ${ROTATION_SECONDS} s / F_raf`, ratio('rotation', 'raf'), 1.5);
+    budget(`${n} panel(s), screen=xfer / F_tick`, ratio('xfer', 'tick'), 2);
+    budget(`${n} panel(s), arc map while hidden / F_idle`, ratio('hidden', 'idle'), 1.2);
+    if (n === 1) {
+      budget('1 panel, screen=arc / F_anim', ratio('arc', 'anim'), 2);
+      budget(`1 panel, rotation over ${ROTATION_SECONDS} s / F_anim`, ratio('rotation', 'anim'), 0.5);
     }
+    if (n === 3) budget('3 panels, screen=arc / F_anim', ratio('arc', 'anim'), 2.5);
   }
 }
 

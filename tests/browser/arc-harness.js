@@ -21,7 +21,7 @@ export const HEADER_H = 290;
 
 // Opens the page for `panels` arc maps and gives back the page; in it, `window.arcPanels`
 // builds them: a list of { st, en } (st: a train state, en: English) becomes panel records
-// shaped like the rotation's ({ bd, am, ag, agd, arc }), fitted as after a rebuild.
+// shaped like the rotation's ({ bd, am, sweep, arc }), fitted as after a rebuild.
 export async function openArcPage(browser, { panels = 1, time = 0 } = {}) {
   const page = await openPage(browser, { query: 'cars=1', time, width: 1600, height: CANVAS_H * panels });
   await settle(page);
@@ -48,21 +48,30 @@ export async function openArcPage(browser, { panels = 1, time = 0 } = {}) {
         return {
           bd,
           am: bd.querySelector('.am'),
-          ag: bd.querySelector('.ag'),
-          agd: bd.querySelector('.agd'),
+          sweep: bd.querySelector('.asw'),
           arc: { pts: arcTest.ARC_PTS, moving: st.phase !== 'now' },
         };
       });
     };
-    // Every change the document sees from now on, counted per call of `during`.
+    // Every change the document sees during fn, and every fill or clearing of a canvas.
+    const painted = [];
+    for (const name of ['fill', 'clearRect']) {
+      const own = CanvasRenderingContext2D.prototype[name];
+      CanvasRenderingContext2D.prototype[name] = function (...args) {
+        painted.push(`canvas:${name}:${this.canvas.getAttribute('class')}`);
+        return own.apply(this, args);
+      };
+    }
     window.mutationsDuring = (fn) => {
       const seen = [];
       const obs = new MutationObserver((records) => seen.push(...records));
       obs.observe(document, { subtree: true, attributes: true, childList: true, characterData: true });
+      painted.length = 0;
       fn();
       seen.push(...obs.takeRecords());
       obs.disconnect();
-      return seen.map((r) => `${r.type}:${r.attributeName ?? ''}:${r.target.getAttribute?.('class') ?? r.target.nodeName}`);
+      const written = seen.map((r) => `${r.type}:${r.attributeName ?? ''}:${r.target.getAttribute?.('class') ?? r.target.nodeName}`);
+      return [...written, ...painted];
     };
   });
   return page;

@@ -154,9 +154,20 @@ test('the per-frame step writes nothing while nothing moves', async () => {
     const running = { st: trainState({ first: 0, phase: 'next' }), en: true };
     const standing = { st: trainState({ first: SHINJUKU, phase: 'now' }), en: false };
 
-    // The first frame places the arrow and shapes the sweep; the same moment again is quiet.
+    // The first frame places the arrow, lays out the sweep's tiles and paints the sweep; the
+    // same moment again is quiet.
     const [first, again] = await framesWrites(page, [running, standing], [1000, 1000]);
-    assert.equal(first.length, 8);
+    const drawn = (frame) => frame.filter((w) => !w.startsWith('canvas'));
+    const painted = (frame) => frame.filter((w) => w.startsWith('canvas'));
+    assert.deepEqual(drawn(first), [
+      'attributes:transform:am',
+      'attributes:opacity:am',
+      'childList::asw',
+      'attributes:transform:am',
+      'attributes:opacity:am',
+      'childList::asw',
+    ]);
+    assert.ok(painted(first).length >= 4);
     assert.deepEqual(again, []);
 
     // Standing train, the band green from end to end: quiet for 2.3 s of every 4.2 s.
@@ -169,16 +180,25 @@ test('the per-frame step writes nothing while nothing moves', async () => {
     assert.ok(resting.length > 15 && (2600 * 21) % 4200 === 0);
     assert.deepEqual(resting.slice(1).flat(), []);
 
-    // While things move, only the moving parts are written, once each.
+    // While things move, only the moving parts are drawn, once each: the arrow placed, the
+    // sweep's new slice painted (underside, then face) on the tiles under it, a few at most.
     const gliding = await framesWrites(page, [running], range(100, 1800));
     for (const frame of gliding.slice(1)) {
-      assert.deepEqual(frame.sort(), ['attributes:points:ag', 'attributes:points:agd', 'attributes:transform:am']);
+      assert.deepEqual(drawn(frame), ['attributes:transform:am']);
+      const fills = painted(frame);
+      assert.ok(fills.length >= 2 && fills.length <= 8 && fills.length % 2 === 0, fills.join());
+      assert.ok(fills.every((w) => w === 'canvas:fill:tile'), fills.join());
     }
+    // A new sweep cycle clears the tiles and paints its first slice.
+    const [, restart] = await framesWrites(page, [running], [4190, 4200 + 200]);
+    const cleared = painted(restart).filter((w) => w === 'canvas:clearRect:tile').length;
+    assert.ok(cleared > 4 && painted(restart).slice(0, cleared).every((w) => w === 'canvas:clearRect:tile'));
+    assert.ok(painted(restart).slice(cleared).length >= 2);
     const fading = await framesWrites(page, [running], range(2240, 2590));
     for (const frame of fading.slice(1)) assert.deepEqual(frame, ['attributes:opacity:am']);
     const perFrame = (frames) => (frames.slice(1).flat().length / (frames.length - 1)).toFixed(2);
     console.log(
-      `writes per frame: standing+green ${perFrame(standingFrames)}, resting+green ${perFrame(resting)}, ` +
+      `writes and paints per frame: standing+green ${perFrame(standingFrames)}, resting+green ${perFrame(resting)}, ` +
         `gliding ${perFrame(gliding)}, fading ${perFrame(fading)}`
     );
   });
@@ -192,40 +212,109 @@ test('an arrow no longer in the document is left alone', async () => {
       P.bd.innerHTML = '';
       const seen = [];
       const obs = new MutationObserver((r) => seen.push(...r));
-      for (const el of [P.am, P.ag, P.agd]) obs.observe(el, { attributes: true });
-      arcTest.animate([P], 900);
+      for (const el of [P.am, P.sweep]) obs.observe(el, { attributes: true, childList: true });
+      const painted = mutationsDuring(() => arcTest.animate([P], 900));
       seen.push(...obs.takeRecords());
       obs.disconnect();
-      return seen.length;
+      return seen.length + painted.length;
     }, { st: trainState({ first: 3 }), en: true });
     assert.equal(touched, 0);
   });
 });
 
-test('the picture equals rewriting every frame', async () => {
+// Compares two screenshots inside the page: how many pixels differ by more than 24 in any
+// channel, and how many of those are not at an edge of the first picture (a pixel is at an
+// edge when the 3 x 3 pixels around it are not all the same colour). Anti-aliasing can only
+// change edge pixels; a shape, place, colour or moment that differs would change others.
+function comparePictures(page, a, b) {
+  return page.evaluate(
+    async ([a, b]) => {
+      const pixels = async (base64) => {
+        const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${base64}`)).blob());
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const ctx = canvas.getContext('2d');
+        ctx.drawImage(bitmap, 0, 0);
+        return ctx.getImageData(0, 0, bitmap.width, bitmap.height);
+      };
+      const [one, two] = [await pixels(a), await pixels(b)];
+      const { width, height } = one;
+      const at = (img, x, y) => (y * width + x) * 4;
+      const sameColour = (x0, y0, x1, y1) => {
+        const i = at(one, x0, y0);
+        const j = at(one, x1, y1);
+        return one.data[i] === one.data[j] && one.data[i + 1] === one.data[j + 1] && one.data[i + 2] === one.data[j + 2];
+      };
+      let differ = 0;
+      let offEdge = 0;
+      for (let y = 0; y < height; y++) {
+        for (let x = 0; x < width; x++) {
+          const i = at(one, x, y);
+          let most = 0;
+          for (let c = 0; c < 3; c++) most = Math.max(most, Math.abs(one.data[i + c] - two.data[i + c]));
+          if (most <= 24) continue;
+          differ++;
+          let edge = false;
+          for (let dy = -1; dy <= 1 && !edge; dy++) {
+            for (let dx = -1; dx <= 1 && !edge; dx++) {
+              const nx = Math.min(width - 1, Math.max(0, x + dx));
+              const ny = Math.min(height - 1, Math.max(0, y + dy));
+              if (!sameColour(x, y, nx, ny)) edge = true;
+            }
+          }
+          if (!edge) offEdge++;
+        }
+      }
+      return { differ, offEdge };
+    },
+    [a.toString('base64'), b.toString('base64')]
+  );
+}
+
+test('the picture equals drawing the sweep whole as outlines every frame, but for anti-aliasing at its edges', async () => {
   // Four canvases: a running and a standing train, each drawn twice; the first of each pair
-  // by the per-frame step, the second by rewriting every moving part on every frame.
+  // by the per-frame step, the second with the sweep as two polygons in the band's drawing
+  // (underside under the grey face, face on top), rewritten whole on every frame.
   await withArcPage({}, async (page) => {
     const running = { st: trainState({ first: 4, phase: 'soon' }), en: true };
     const standing = { st: trainState({ first: SHINJUKU, phase: 'now' }), en: false };
     await page.evaluate((boards) => {
       window.pairs = arcPanels(boards);
+      const svgNS = 'http://www.w3.org/2000/svg';
+      for (const P of [pairs[1], pairs[3]]) {
+        const band = P.bd.querySelector('svg.arcs');
+        const [, greenSide, greyFace] = band.querySelectorAll('polygon');
+        const outline = (fill) => {
+          const p = document.createElementNS(svgNS, 'polygon');
+          p.setAttribute('fill', fill);
+          return p;
+        };
+        P.side = band.insertBefore(outline(greenSide.getAttribute('fill')), greyFace);
+        P.face = band.appendChild(outline('#45a72b'));
+        P.sweep.remove();
+      }
       window.rewrite = (P, t) => {
         const fr = arcTest.arcFrame(P.arc, t);
         const sw = arcTest.sweepPoints(P.arc.pts, fr.sweep);
         P.am.setAttribute('transform', fr.transform);
         P.am.setAttribute('opacity', fr.opacity);
-        P.ag.setAttribute('points', sw.face);
-        P.agd.setAttribute('points', sw.side);
+        P.face.setAttribute('points', sw.face);
+        P.side.setAttribute('points', sw.side);
       };
-      // Steps both ways to time t; tells whether every moving part reads the same in both.
+      // Steps both ways to time t; tells whether the arrows read the same and the painted
+      // sweep reaches as far as the outlines.
       window.stepBoth = (t) => {
         const [a, b, c, d] = pairs;
         arcTest.animate([a, c], t);
         rewrite(b, t);
         rewrite(d, t);
-        const read = (P) => [P.am.getAttribute('transform'), P.am.getAttribute('opacity'), P.ag.getAttribute('points'), P.agd.getAttribute('points')];
-        return JSON.stringify(read(a)) === JSON.stringify(read(b)) && JSON.stringify(read(c)) === JSON.stringify(read(d));
+        const arrow = (P) => [P.am.getAttribute('transform'), P.am.getAttribute('opacity')].join();
+        const reach = arcTest.arcFrame(a.arc, t).sweep;
+        return (
+          arrow(a) === arrow(b) &&
+          arrow(c) === arrow(d) &&
+          arcTest.sweepReach(a.sweep) === reach &&
+          arcTest.sweepReach(c.sweep) === arcTest.arcFrame(c.arc, t).sweep
+        );
       };
     }, [running, running, standing, standing]);
 
@@ -245,6 +334,7 @@ test('the picture equals rewriting every frame', async () => {
     const samples = [0, 400, 1000, 1900, 2418, 2599, 4210, 6000, 8400 + 300];
     let t = 0;
     let previous = null;
+    let most = 0;
     for (const sample of samples) {
       // Every display frame up to the sample, as the page would see them.
       const same = await page.evaluate(
@@ -259,11 +349,24 @@ test('the picture equals rewriting every frame', async () => {
       const shots = [];
       for (let n = 0; n < 4; n++) shots.push(await shoot(n));
       if (process.env.ARC_SHOTS) shots.forEach((b, n) => writeFileSync(`${process.env.ARC_SHOTS}/${sample}-${n}.png`, b));
-      assert.ok(shots[0].equals(shots[1]), `running train at ${sample} ms`);
-      assert.ok(shots[2].equals(shots[3]), `standing train at ${sample} ms`);
+      for (const [mine, outlined, what] of [
+        [0, 1, 'running'],
+        [2, 3, 'standing'],
+      ]) {
+        const { differ, offEdge } = await comparePictures(page, shots[outlined], shots[mine]);
+        // The sweep's outlines run about 5,400 px over the screen (the face's two long edges
+        // and the underside's lower one, about 1,350 px each, and the seams with the grey
+        // band); a pixel along them may be shaded a little differently by painting slices
+        // than by filling one polygon, and a few hundred do (322 at most when this was
+        // written). Up to 800 may; nothing away from an edge may differ.
+        assert.equal(offEdge, 0, `${what} train at ${sample} ms: ${offEdge} pixels off the edges differ`);
+        assert.ok(differ <= 800, `${what} train at ${sample} ms: ${differ} edge pixels differ`);
+        most = Math.max(most, differ);
+      }
       // The photographs do show the motion: the running train's picture moves on.
       if (previous) assert.ok(!previous.equals(shots[0]), `the picture moved by ${sample} ms`);
       previous = shots[0];
     }
+    console.log(`at most ${most} edge pixels differ by more than 24 in a channel`);
   });
 });

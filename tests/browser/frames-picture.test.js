@@ -1,7 +1,7 @@
 // Whatever the page does to spare display frames, the arc map on screen is at every frame
 // what the per-frame formula draws for that moment: the arrow's transform and opacity and
-// both sweep outlines of every panel are compared, frame by frame, with the arc module's
-// own arcFrame and sweepPoints (bundled from the sources), through running and standing
+// how far the painted sweep reaches on every panel are compared, frame by frame, with the
+// arc module's own arcFrame (bundled from the sources), through running and standing
 // spells, rests and holds, screen beats and a change of phase.
 
 import { test, before, after } from 'node:test';
@@ -13,7 +13,7 @@ let browser;
 let formula;
 before(async () => {
   browser = await launch();
-  formula = await bundledModules("export { arcFrame, sweepPoints, ARC_PTS } from './arc.js';", 'arcFormula');
+  formula = await bundledModules("export { arcFrame, ARC_PTS } from './arc.js';", 'arcFormula');
 });
 after(async () => {
   await browser?.close();
@@ -66,14 +66,12 @@ function compareAt(t, arrows) {
     out.arcs++;
     const phase = described[n].key.split('|')[4];
     const fr = arcFormula.arcFrame({ pts: arcFormula.ARC_PTS, moving: phase !== 'now' }, t);
-    const { face, side } = arcFormula.sweepPoints(arcFormula.ARC_PTS, fr.sweep);
     const seen = {
       transform: am.getAttribute('transform'),
       opacity: am.getAttribute('opacity'),
-      face: car.querySelector('.bd .ag').getAttribute('points'),
-      side: car.querySelector('.bd .agd').getAttribute('points'),
+      sweep: String(described[n].sweep),
     };
-    const want = { transform: fr.transform, opacity: fr.opacity, face, side };
+    const want = { transform: fr.transform, opacity: fr.opacity, sweep: String(fr.sweep) };
     for (const k of Object.keys(want)) {
       if (seen[k] !== want[k]) out.wrong.push(`panel ${n} ${k} at ${t}: ${String(seen[k]).slice(0, 50)} / ${want[k].slice(0, 50)}`);
     }

@@ -19,30 +19,31 @@ function state({ first, dir = 1, phase = 'next', etaMin = [0, 2, 4, 6, 8] }) {
     : { dir, O, from: first, to: O[1], phase, p: 0.5, eta };
 }
 
-const svgOf = (html) => html.slice(0, html.indexOf('</svg>') + 6);
-const afterSvg = (html) => html.slice(html.indexOf('</svg>') + 6);
+// The picture: the still band's drawing, the sweep's canvas, the drawing of circles and arrow.
+const svgOf = (html) => html.slice(0, html.lastIndexOf('</svg>') + 6);
+const afterSvg = (html) => html.slice(html.lastIndexOf('</svg>') + 6);
 
-test('eight layers in order, with their outlines, fills and classes', () => {
+test('layers in order: the still band, the canvas of the sweep, circles and counts, the arrow last', () => {
   const html = arcHTML(getState(0), true);
   const svg = svgOf(html);
-  assert.match(svg, /^<svg class="arcs" width="1600" height="610" viewBox="0 0 1600 610">/);
+  const drawingOpen = '<svg class="arcs" width="1600" height="610" viewBox="0 0 1600 610">';
+  assert.ok(svg.startsWith(drawingOpen));
+  // The sweep is painted between the band and what stands on it.
+  const canvasAt = svg.indexOf('</svg><div class="asw"></div>' + drawingOpen);
+  assert.ok(canvasAt > svg.indexOf('fill="#45a72b"') && canvasAt < svg.indexOf('<circle'));
   const polys = [...svg.matchAll(/<polygon( class="(\w+)")? points="([^"]*)" fill="([^"]*)"/g)].map((m) => [
     m[2] ?? '',
     m[3],
     m[4],
   ]);
   const f0 = ARC_F[0];
-  assert.deepEqual(polys.slice(0, 6), [
+  assert.deepEqual(polys.slice(0, 4), [
     ['', band(ARC_PTS, 0, 1, ARC_DROP), '#5f656f'],
     ['', band(ARC_PTS, 0, f0, ARC_DROP), '#2c7417'],
-    ['agd', band(ARC_PTS, f0 - 0.002, 1, ARC_DROP), '#2c7417'],
     ['', band(ARC_PTS, 0, 1), '#8b929e'],
     ['', band(ARC_PTS, 0, f0), '#45a72b'],
-    ['ag', band(ARC_PTS, f0 - 0.002, 1), '#45a72b'],
   ]);
   // Circles and counts come after the band and before the arrow, which is drawn last.
-  const firstCircle = svg.indexOf('<circle');
-  assert.ok(firstCircle > svg.lastIndexOf('class="ag"'));
   assert.ok(svg.indexOf('<g class="am">') > svg.lastIndexOf('<text'));
   assert.match(
     svg,

@@ -8,6 +8,7 @@ import { S, XF, TRAIN_RED } from './data.js';
 import { mins } from './clock.js';
 import { fit, jyb, spaced } from './draw.js';
 import { mark } from './xfer.js';
+import { makeTiles, paintTiles, clearTiles } from './tiles.js';
 
 // Centre line of the band: one cubic Bezier curve entering at the bottom right.
 const CTRL = [
@@ -106,11 +107,13 @@ export function bandW(f) {
   return 140 - 80 * f;
 }
 
-// Outline of the band from f0 to f1 as SVG polygon points; drop moves it down by that
-// share of the local width (the darker underside).
-export function band(pts, f0, f1, drop = 0) {
+// Outline of the band from f0 to f1 as a list of [x, y] corners to a tenth of a pixel: out
+// along one side, back along the other. drop moves it down by that share of the local width
+// (the darker underside).
+export function bandCorners(pts, f0, f1, drop = 0) {
   const one = [];
   const two = [];
+  const tenth = (v) => Number(v.toFixed(1));
   for (let i = 0; i <= 120; i++) {
     const f = f0 + ((f1 - f0) * i) / 120;
     const q = arcAt(pts, f);
@@ -120,10 +123,17 @@ export function band(pts, f0, f1, drop = 0) {
     const nx = -Math.sin(r);
     const ny = Math.cos(r);
     const dy = bw * drop;
-    one.push(`${(q.x + nx * w).toFixed(1)},${(q.y + ny * w + dy).toFixed(1)}`);
-    two.push(`${(q.x - nx * w).toFixed(1)},${(q.y - ny * w + dy).toFixed(1)}`);
+    one.push([tenth(q.x + nx * w), tenth(q.y + ny * w + dy)]);
+    two.push([tenth(q.x - nx * w), tenth(q.y - ny * w + dy)]);
   }
-  return one.concat(two.reverse()).join(' ');
+  return one.concat(two.reverse());
+}
+
+// The same outline as SVG polygon points.
+export function band(pts, f0, f1, drop = 0) {
+  return bandCorners(pts, f0, f1, drop)
+    .map(([x, y]) => `${x.toFixed(1)},${y.toFixed(1)}`)
+    .join(' ');
 }
 
 // Quadratic ease-in-out of 0..1.
@@ -148,16 +158,16 @@ function labelLeft(j) {
   return q.x + run + 30 + (j === 4 ? 44 : 0);
 }
 
+// The band as it stands still: the line ahead in grey, green up to the train's station, each
+// over its underside. The sweep is painted over these on a canvas of its own (see below).
 function layers() {
   const pts = ARC_PTS;
   const f0 = ARC_F[0];
   return [
     polygon(band(pts, 0, 1, ARC_DROP), ARC_AHEAD_SIDE),
     polygon(band(pts, 0, f0, ARC_DROP), ARC_GREEN_SIDE),
-    polygon(band(pts, f0 - SWEEP_LEAD, 1, ARC_DROP), ARC_GREEN_SIDE, 'agd'),
     polygon(band(pts, 0, 1), ARC_AHEAD),
     polygon(band(pts, 0, f0), ARC_GREEN),
-    polygon(band(pts, f0 - SWEEP_LEAD, 1), ARC_GREEN, 'ag'),
   ].join('');
 }
 
@@ -222,9 +232,12 @@ const FOOT_JP = 'のりかえ、待合せ時間は含まれません。電車に
 
 // The whole body of the arc map for train state st, in English when en is true.
 export function arcHTML(st, en) {
+  const svgOpen = '<svg class="arcs" width="1600" height="610" viewBox="0 0 1600 610">';
   const svg =
-    '<svg class="arcs" width="1600" height="610" viewBox="0 0 1600 610">' +
+    svgOpen +
     LAYERS +
+    '</svg><div class="asw"></div>' +
+    svgOpen +
     circles(st, en) +
     ARROW +
     '</svg>';
@@ -286,26 +299,145 @@ export function arcStillFor(arc, now) {
   return Math.min(still, (1 - v) * SWEEP_MS);
 }
 
-// The sweep's two outlines for a reach from arcFrame: empty when nothing is drawn.
+// The sweep's two outlines for a reach from arcFrame, each as one polygon (empty when
+// nothing is drawn): the shape that the slices on the sweep's canvas add up to.
 export function sweepPoints(pts, end) {
   if (!end) return { face: '', side: '' };
   const f0 = ARC_F[0] - SWEEP_LEAD;
   return { face: band(pts, f0, end), side: band(pts, f0, end, ARC_DROP) };
 }
 
-// The panels of one page share the clock, so within a frame they share the outlines too.
-let lastSweep = { pts: null, reach: NaN, outlines: null };
-function sweepOutlines(pts, reach) {
-  if (lastSweep.pts !== pts || lastSweep.reach !== reach) {
-    lastSweep = { pts, reach, outlines: sweepPoints(pts, reach) };
+// The sweep is painted slice by slice onto a canvas over the still band: each frame adds
+// only the piece between the front's last reach and its new one, so the screen changes
+// only there, and the canvas is cleared when a cycle starts again. A slice starts a little
+// behind the last reach, so the seam between two slices is covered twice, never half.
+const SLICE_OVERLAP = 0.0015;
+const SWEEP_FROM = ARC_F[0] - SWEEP_LEAD;
+
+// The underside shows only outside the band's face, which the still drawing paints over it.
+// The underside of a slice lies at most its drop below the face of the same stretch, so the
+// face a little either side of the slice is all that can cover it; the clip is made of
+// that much face and the slice's box, which keeps the engine's clip mask small.
+const FACE_AROUND = 0.02;
+// A slice's outline follows the curve with a corner every few pixels: finer than the
+// curve's own samples (about 6 px apart).
+const SLICE_STEP_PX = 3;
+const ARC_LENGTH = ARC_PTS[ARC_PTS.length - 1].l;
+
+// Calls visit(x, y) for the band's outline from f0 to f1 (out along one side, back along the
+// other), with drop as in bandCorners. Numbers only: a frame's slice makes no garbage text.
+function walkBand(pts, f0, f1, drop, visit) {
+  const steps = Math.min(120, Math.max(2, Math.ceil(((f1 - f0) * ARC_LENGTH) / SLICE_STEP_PX)));
+  for (const side of [1, -1]) {
+    for (let i = 0; i <= steps; i++) {
+      const f = f0 + ((f1 - f0) * (side === 1 ? i : steps - i)) / steps;
+      const q = arcAt(pts, f);
+      const bw = bandW(f);
+      const r = (q.ang * Math.PI) / 180;
+      visit(q.x - side * Math.sin(r) * (bw / 2), q.y + side * Math.cos(r) * (bw / 2) + bw * drop);
+    }
   }
-  return lastSweep.outlines;
+}
+
+function bandPath(pts, f0, f1, drop, path = new Path2D()) {
+  let first = true;
+  walkBand(pts, f0, f1, drop, (x, y) => {
+    if (first) path.moveTo(x, y);
+    else path.lineTo(x, y);
+    first = false;
+  });
+  path.closePath();
+  return path;
+}
+
+// The box of the band from f0 to f1 with its underside, a pixel wider all round.
+function bandBox(pts, f0, f1) {
+  const box = { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
+  const take = (x, y) => {
+    box.left = Math.min(box.left, x);
+    box.top = Math.min(box.top, y);
+    box.right = Math.max(box.right, x);
+    box.bottom = Math.max(box.bottom, y);
+  };
+  walkBand(pts, f0, f1, 0, take);
+  walkBand(pts, f0, f1, ARC_DROP, take);
+  return {
+    left: Math.floor(box.left) - 1,
+    top: Math.floor(box.top) - 1,
+    right: Math.ceil(box.right) + 1,
+    bottom: Math.ceil(box.bottom) + 1,
+  };
+}
+
+function sliceOf(pts, f0, f1) {
+  const box = bandBox(pts, f0, f1);
+  const sideClip = new Path2D();
+  sideClip.rect(box.left, box.top, box.right - box.left, box.bottom - box.top);
+  bandPath(pts, Math.max(0, f0 - FACE_AROUND), Math.min(1, f1 + FACE_AROUND), 0, sideClip);
+  return { box, sideClip, side: bandPath(pts, f0, f1, ARC_DROP), face: bandPath(pts, f0, f1, 0) };
+}
+
+function fillSlice(ctx, slice) {
+  ctx.save();
+  ctx.clip(slice.sideClip, 'evenodd');
+  ctx.fillStyle = ARC_GREEN_SIDE;
+  ctx.fill(slice.side);
+  ctx.restore();
+  ctx.fillStyle = ARC_GREEN;
+  ctx.fill(slice.face);
+}
+
+// Where the sweep can ever be painted: the whole band past the start of the sweep, within
+// the body.
+let sweepArea = null;
+function sweepBox() {
+  if (!sweepArea) {
+    const b = bandBox(ARC_PTS, SWEEP_FROM, 1);
+    sweepArea = { left: Math.max(0, b.left), top: Math.max(0, b.top), right: Math.min(1600, b.right), bottom: Math.min(610, b.bottom) };
+  }
+  return sweepArea;
+}
+
+// A panel's sweep (its holder element) and what has been painted on it: the tiles, the
+// device pixels per body pixel they were made for, and the reach painted so far.
+const sweeps = new WeakMap();
+
+function sweepOf(holder, pixelScale) {
+  let sw = sweeps.get(holder);
+  if (!sw || sw.pixelScale !== pixelScale) {
+    // Sized to the device pixels the body covers, so the slices are as sharp as the band.
+    sw = { tiles: makeTiles(holder, sweepBox(), pixelScale), pixelScale, reach: 0 };
+    sweeps.set(holder, sw);
+  }
+  return sw;
+}
+
+// Paints the sweep of a panel up to reach (0: empty).
+export function paintSweep(holder, pts, reach, pixelScale = 1) {
+  const sw = sweepOf(holder, pixelScale);
+  if (reach === sw.reach) return;
+  if (reach < sw.reach) {
+    clearTiles(sw.tiles);
+    sw.reach = 0;
+  }
+  if (reach > 0) {
+    const slice = sliceOf(pts, sw.reach ? Math.max(SWEEP_FROM, sw.reach - SLICE_OVERLAP) : SWEEP_FROM, reach);
+    paintTiles(sw.tiles, slice.box, (ctx) => fillSlice(ctx, slice));
+  }
+  sw.reach = reach;
+}
+
+// How far the sweep painted in a holder reaches (0: empty, or never painted).
+export function sweepReach(holder) {
+  return sweeps.get(holder)?.reach ?? 0;
 }
 
 // Writes attribute name of el only when it differs from what this step wrote last; the
-// marks live on the element, so a rebuilt body starts with fresh ones.
+// marks are kept per element, so a rebuilt body starts with fresh ones.
+const written = new WeakMap();
 function write(el, name, value) {
-  const marks = el._arc || (el._arc = {});
+  let marks = written.get(el);
+  if (!marks) written.set(el, (marks = {}));
   if (marks[name] === value) return;
   marks[name] = value;
   el.setAttribute(name, value);
@@ -313,7 +445,7 @@ function write(el, name, value) {
 
 // The per-frame step for every panel, on the page's monotonic clock (not the wall clock,
 // so the panels of one page move in step). Only what changed since the last frame is
-// written: a resting arrow, a standing train and a fully green band cost no writes.
+// drawn: a resting arrow, a standing train and a fully green band cost nothing.
 export function animate(panels, now = performance.now()) {
   for (const P of panels) {
     const am = P.am;
@@ -321,14 +453,6 @@ export function animate(panels, now = performance.now()) {
     const fr = arcFrame(P.arc, now);
     write(am, 'transform', fr.transform);
     write(am, 'opacity', fr.opacity);
-    const ag = P.ag;
-    if (!ag) continue;
-    // The reach decides both outlines, so they are only built when it moves.
-    if (ag._reach === fr.sweep && ag._reachOf === P.arc.pts) continue;
-    ag._reach = fr.sweep;
-    ag._reachOf = P.arc.pts;
-    const { face, side } = sweepOutlines(P.arc.pts, fr.sweep);
-    write(ag, 'points', face);
-    if (P.agd) write(P.agd, 'points', side);
+    if (P.sweep) paintSweep(P.sweep, P.arc.pts, fr.sweep, P.pixelScale);
   }
 }

@@ -6,7 +6,7 @@ import { S } from './data.js';
 import { fit } from './draw.js';
 import { targetIndex } from './header.js';
 import { typeFor, renderKey, unknownHTML, UNKNOWN } from './rotation.js';
-import { arcHTML, animate, fitArcLabels, ARC_PTS, arcStillFor } from './arc.js';
+import { arcHTML, animate, fitArcLabels, ARC_PTS, arcStillFor, sweepReach } from './arc.js';
 import { loopHTML, loopMarker } from './loop.js';
 import { platHTML, otherSide } from './platform.js';
 import { infoHTML, infoFor, infoBlock, infoPage } from './info.js';
@@ -53,8 +53,7 @@ function capture(P, st) {
   const bd = P.bd;
   P.lm = bd.querySelector('.lm');
   P.am = bd.querySelector('.am');
-  P.ag = bd.querySelector('.ag');
-  P.agd = bd.querySelector('.agd');
+  P.sweep = bd.querySelector('.asw');
   P.lmAt = null;
   if (P.am) P.arc = { pts: ARC_PTS, moving: st.phase !== 'now' };
 }
@@ -102,4 +101,9 @@ export function bodiesStillFor(panels, now) {
     if (P.am && P.am.isConnected && P.arc) still = Math.min(still, arcStillFor(P.arc, now));
   }
   return still;
+}
+
+// How far the arc map's sweep on the panel reaches as painted, null without an arc map.
+export function paintedSweep(P) {
+  return P.sweep && P.sweep.isConnected ? sweepReach(P.sweep) : null;
 }

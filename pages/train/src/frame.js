@@ -5,8 +5,9 @@ import { getState } from './clock.js';
 import { readOptions, panelCount, carList } from './options.js';
 import { placement, transformOf, driftOffset } from './layout.js';
 import { updateHeader } from './header.js';
-import { updateBody, animateBodies, bodiesStillFor } from './body.js';
+import { updateBody, animateBodies, bodiesStillFor, paintedSweep } from './body.js';
 import { screenOption } from './rotation.js';
+import { newPace, workDue } from './pacing.js';
 
 const TICK_MS = 100;
 const DRIFT_MS = 1000;
@@ -58,7 +59,10 @@ export function layout() {
   const dpr = devicePixelRatio || 1;
   for (const P of panels) {
     const box = P.el.getBoundingClientRect();
-    const t = transformOf(placement(box.width, box.height, P.dx, P.dy, dpr));
+    const place = placement(box.width, box.height, P.dx, P.dy, dpr);
+    // Device pixels per canvas pixel: what drawings on a canvas of the body are sized by.
+    P.pixelScale = place.s * dpr;
+    const t = transformOf(place);
     // Compared with what was written, not read back: the browser rounds the scale it reports.
     if (P.placed !== t) P.lcd.style.transform = P.placed = t;
   }
@@ -111,13 +115,13 @@ export function tick() {
 // the next. Through a spell in which nothing does (no arc map, or its arrow resting and its
 // sweep holding), the page sleeps and wakes a little before the next change, so the screen
 // shows at every frame what a loop that never stops would draw.
-let frameAsked = false;
+let frameAsked = null;
 let wake = null;
+const pace = newPace();
 
 function askFrame() {
-  if (frameAsked) return;
-  frameAsked = true;
-  requestAnimationFrame(animate);
+  if (frameAsked !== null) return;
+  frameAsked = requestAnimationFrame(animate);
 }
 
 function wakeNow() {
@@ -128,8 +132,12 @@ function wakeNow() {
 
 // The animation runs on the page's monotonic clock: all panels of one page move in step.
 function animate() {
-  frameAsked = false;
+  frameAsked = null;
   const now = performance.now();
+  if (!workDue(pace, now)) {
+    askFrame();
+    return;
+  }
   animateBodies(panels, now);
   const still = bodiesStillFor(panels, now);
   if (still === Infinity) return;
@@ -149,7 +157,40 @@ function forgetMeasuredMarkup() {
 
 // A read-only look at the panels for whoever drives the page from outside (tests, tools).
 function describePanels() {
-  return panels.map(({ i, car, dx, dy, type, key }) => ({ i, car, dx, dy, type, key }));
+  return panels.map((P) => {
+    const { i, car, dx, dy, type, key } = P;
+    return { i, car, dx, dy, type, key, sweep: paintedSweep(P) };
+  });
+}
+
+// While nobody can see the page (its window hidden, minimised or covered, the display off),
+// the tick and the frame loop stop. The picture is a function of the clock, so the first
+// tick and frame after it shows again draw that moment as if they had never stopped.
+let ticking = null;
+let started = false;
+
+function run() {
+  if (ticking !== null) return;
+  // The drift's offset is stale after a rest; on the first start it steps with the tick.
+  if (started) drift();
+  started = true;
+  tick();
+  ticking = setInterval(tick, TICK_MS);
+  wakeNow();
+}
+
+function rest() {
+  clearInterval(ticking);
+  ticking = null;
+  clearTimeout(wake);
+  wake = null;
+  if (frameAsked !== null) cancelAnimationFrame(frameAsked);
+  frameAsked = null;
+}
+
+function followVisibility() {
+  if (document.hidden) rest();
+  else run();
 }
 
 export function start() {
@@ -160,8 +201,8 @@ export function start() {
     build();
     layout();
   });
+  document.addEventListener('visibilitychange', followVisibility);
   if (document.fonts && document.fonts.ready) document.fonts.ready.then(forgetMeasuredMarkup);
   build();
-  tick();
-  setInterval(tick, TICK_MS);
+  followVisibility();
 }
