@@ -12,6 +12,7 @@
 
 #include "data_folder.h"
 #include "host_window.h"
+#include "resting.h"
 #include "web_view.h"
 #include "x_session.h"
 
@@ -264,6 +265,7 @@ bool gtkPlatform::newView(windowHandle window, const std::string& address, messa
                                callback ? gtk::messageCallback(std::move(callback)) : gtk::messageCallback{});
   found->second.View = view;
   if (fullScreen_) hidePointer(view);
+  if (view) restWhileUnseen(found->second.Window, view);
   return view != nullptr;
 }
 

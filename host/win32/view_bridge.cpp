@@ -25,6 +25,11 @@ void focusViewIn(HWND window) {
     view->moveFocus();
 }
 
+void showViewTo(HWND window, bool seen) {
+  if (const webview2::WebView* view = webview2::findView(window); view && view->hasController())
+    view->showToRuntime(seen);
+}
+
 #else
 
 bool openView(HWND, const std::filesystem::path&, std::string_view, messageCallback) {
@@ -33,6 +38,7 @@ bool openView(HWND, const std::filesystem::path&, std::string_view, messageCallb
 }
 void fitView(HWND) {}
 void focusViewIn(HWND) {}
+void showViewTo(HWND, bool) {}
 
 #endif
 

@@ -17,5 +17,7 @@ bool openView(HWND window, const std::filesystem::path& userDataFolder, std::str
 void fitView(HWND window);
 // Keyboard focus into the view, if the window has one with a controller.
 void focusViewIn(HWND window);
+// Whether anyone can see the window's view; the runtime lets an unseen view rest.
+void showViewTo(HWND window, bool seen);
 
 }  // namespace tetsumado::win32

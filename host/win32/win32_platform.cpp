@@ -4,9 +4,12 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
+#include <map>
 #include <thread>
 
 #include "data_folder.h"
+#include "sight.h"
 #include "view_bridge.h"
 
 namespace tetsumado::win32 {
@@ -65,6 +68,43 @@ void dropTopmost(HWND window) {
   }
 }
 
+// ---- whether anyone can see each window's page
+
+// GUID_CONSOLE_DISPLAY_STATE: the power setting whose notification says whether the displays are
+// on, off or dimmed.
+constexpr GUID consoleDisplayState = {
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+
+std::map<HWND, sightFacts>& sights() {
+  static std::map<HWND, sightFacts> byWindow;
+  return byWindow;
+}
+
+// Changes what is known about the window and tells its view when that changes whether the page
+// can be seen.
+template <typename change>
+void updateSight(HWND window, change apply) {
+  sightFacts& facts = sights()[window];
+  const bool before = pageSeen(facts);
+  apply(facts);
+  if (pageSeen(facts) != before) showViewTo(window, pageSeen(facts));
+}
+
+// Windows sends the current state at once and then every change, as WM_POWERBROADCAST.
+void watchDisplayPower(HWND window) {
+  RegisterPowerSettingNotification(window, &consoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+void onPowerSetting(HWND window, const POWERBROADCAST_SETTING* setting) {
+  if (!setting || !IsEqualGUID(setting->PowerSetting, consoleDisplayState) ||
+      setting->DataLength < sizeof(DWORD))
+    return;
+  DWORD value = 0;
+  std::memcpy(&value, setting->Data, sizeof value);
+  if (const auto power = displayPowerFrom(value))
+    updateSight(window, [&](sightFacts& facts) { facts.DisplaysLit = displaysLit(*power); });
+}
+
 [[noreturn]] void quitProcess() {
   if (HWND owner = state().Owner) {
     EnableWindow(owner, TRUE);
@@ -80,6 +120,20 @@ LRESULT CALLBACK wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_SIZE:
       fitView(window);
+      if (wParam == SIZE_MINIMIZED || wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
+        updateSight(window, [&](sightFacts& facts) { facts.WindowShown = wParam != SIZE_MINIMIZED; });
+      break;
+    case WM_CREATE:
+      watchDisplayPower(window);
+      break;
+    case WM_SHOWWINDOW:
+      updateSight(window, [&](sightFacts& facts) { facts.WindowShown = wParam != FALSE; });
+      break;
+    case WM_POWERBROADCAST:
+      if (wParam == PBT_POWERSETTINGCHANGE) {
+        onPowerSetting(window, reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam));
+        return TRUE;
+      }
       break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) dropTopmost(window);
@@ -212,7 +266,10 @@ class win32Platform final : public platform {
   }
 
   bool newView(windowHandle window, const std::string& address, messageCallback callback) override {
-    return openView(hwndOf(window), dataDir() / "WebView2", address, std::move(callback));
+    const bool ready = openView(hwndOf(window), dataDir() / "WebView2", address, std::move(callback));
+    // The runtime makes a view visible; one nobody could see while it was made rests from the start.
+    if (ready && !pageSeen(sights()[hwndOf(window)])) showViewTo(hwndOf(window), false);
+    return ready;
   }
 
   void focusView(windowHandle window) override { focusViewIn(hwndOf(window)); }

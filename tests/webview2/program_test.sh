@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program file against the stand-in runtime: the settings dialog saves what its page
 # posts and ends with 0; a controller that fails to arrive ends the show with 1 and one line on
-# standard error; without a runtime the dialog stays open, black, until it is closed.
+# standard error; the views rest (the runtime is told nobody can see them) while the displays are
+# off and while the dialog is minimised; without a runtime the dialog stays open, black, until it
+# is closed.
 # Usage: program_test.sh run.sh Tetsumado.scr stand_in_control.exe (under with_display.sh)
 set -uo pipefail
 run=$1 program=$2 control=$3
@@ -43,7 +45,46 @@ diagnostic=$(grep -v '^wine:' "$work/err" | tr -d '\r')
 [ "$diagnostic" = "tetsumado: WebView2 could not create the web view's controller (0x80004004)" ] ||
   fail "unexpected diagnostic: $diagnostic"
 
-# 3. No runtime at all: one line, and the dialog stays open until its close button ends it.
+# 3. Resting: the show's view follows the console display state (dimmed counts as seen), the
+# dialog's view its window being minimised. Each step waits for the call it must cause, then the
+# whole record of visibility calls is compared, so a call made twice or out of order shows.
+calls_of() { grep -c "^$1" "$work/calls.log"; }
+wait_for_call() {
+  local line=$1 count=$2
+  for _ in $(seq 1 1200); do
+    [ "$(calls_of "$line")" -ge "$count" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+visibility_calls() { grep '^Controller.put_IsVisible' "$work/calls.log" | tr '\n' ' '; }
+rest_case() {  # mode steps...: each step is "control arguments:expected call:its count"
+  local mode=$1
+  shift
+  : >"$work/calls.log"
+  timeout 120 "$run" "$program" "$mode" 2>"$work/err" &
+  local host=$!
+  wait_for_call 'CoreWebView2.Navigate(' 1 ||
+    fail "$mode: the view did not become ready: $(cat "$work/calls.log")"
+  for step in "$@"; do
+    IFS=: read -r command line count <<<"$step"
+    # shellcheck disable=SC2086
+    "$run" "$control" $command || fail "$mode: stand_in_control $command failed"
+    wait_for_call "$line" "$count" || fail "$mode: no $line after '$command': $(visibility_calls)"
+  done
+  "$run" "$control" close || fail "$mode: cannot close the host window"
+  wait "$host"
+}
+rest_case /s 'display 0:Controller.put_IsVisible(0):1' 'display 1:Controller.put_IsVisible(1):1' \
+  'display 0:Controller.put_IsVisible(0):2' 'display 2:Controller.put_IsVisible(1):2' \
+  'display 0:Controller.put_IsVisible(0):3'
+[ "$(visibility_calls)" = "Controller.put_IsVisible(0) Controller.put_IsVisible(1) Controller.put_IsVisible(0) Controller.put_IsVisible(1) Controller.put_IsVisible(0) " ] ||
+  fail "the show's visibility calls: $(visibility_calls)"
+rest_case /c 'minimise:Controller.put_IsVisible(0):1' 'restore:Controller.put_IsVisible(1):1'
+[ "$(visibility_calls)" = "Controller.put_IsVisible(0) Controller.put_IsVisible(1) " ] ||
+  fail "the dialog's visibility calls: $(visibility_calls)"
+
+# 4. No runtime at all: one line, and the dialog stays open until its close button ends it.
 "$run" "$control" forget
 timeout 120 "$run" "$program" /c 2>"$work/err" &
 dialog=$!

@@ -224,6 +224,10 @@ void WebView::moveFocus() const {
   if (Controller) Controller->MoveFocus(moveFocusProgrammatic);
 }
 
+void WebView::showToRuntime(bool visible) const {
+  if (Controller) Controller->put_IsVisible(visible ? TRUE : FALSE);
+}
+
 WebView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
                  MessageCallback onMessage) {
   auto& view = *records().emplace_back(std::make_unique<WebView>());

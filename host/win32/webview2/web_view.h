@@ -23,7 +23,9 @@
 //
 //   view->fitToClient()   for WM_SIZE: the control's bounds become the window's client rectangle.
 //   view->moveFocus()     keyboard focus into the page (the programmatic reason).
-//     Both do nothing while the record has no controller.
+//   view->showToRuntime(visible)   tells the runtime whether anyone can see the page: an invisible
+//     view stops drawing and the page's document reads as hidden.
+//     All three do nothing while the record has no controller.
 //
 //   onMessage(text)
 //     Called on the same thread, from the message loop, for every web message the page posts, as
@@ -61,6 +63,7 @@ struct WebView {
   bool hasController() const { return Controller != nullptr; }
   void fitToClient() const;
   void moveFocus() const;
+  void showToRuntime(bool visible) const;
 };
 
 WebView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,

@@ -387,6 +387,42 @@ def channel_top_frame_only(scratch):
     assert got == expected, [(shown(t), d) for t, d in got]
 
 
+def rests_while_unseen(scratch):
+    """A show window nobody can see rests: covered by another window or unmapped, its page reads
+    as hidden and gets no display frames until the window shows again; then it is visible."""
+    server = h.XServer(scratch, 1920, 1080)
+    page = "file://" + os.path.join(os.path.dirname(os.path.abspath(__file__)), "rest", "page.html")
+    probe = subprocess.Popen([os.path.join(helpers, "view_probe"), page, scratch.folder("profile"), "1920", "1080"],
+                             env=server.env() | {"HOME": scratch.folder("home")}, stdout=subprocess.PIPE, text=True,
+                             start_new_session=True)
+    scratch.on_exit(lambda: (os.killpg(probe.pid, signal.SIGKILL), probe.wait()))
+    window = probe.stdout.readline().strip()
+    assert window.startswith("window:"), window
+    window = window.split(":", 1)[1]
+
+    def next_state():
+        line = probe.stdout.readline().strip()
+        assert line.startswith("message:"), f"the probe said {line!r}: {probe.poll()}"
+        state, frames, _ticks = line.split(":", 1)[1].split()
+        return state, int(frames.split("=")[1])
+
+    assert next_state()[0] == "visible"
+    steps = []
+    cover = Parent(scratch, server, 1920, 1080, 0, 0)
+    steps.append(("covered", next_state()))
+    cover.destroy()
+    steps.append(("uncovered", next_state()))
+    server.xdotool("windowunmap", window)
+    steps.append(("unmapped", next_state()))
+    server.xdotool("windowmap", window)
+    steps.append(("mapped", next_state()))
+    # Each "visible" reports the display frames the page got while it was hidden: at most the one
+    # already under way as it was hidden (a shown page gets about 60 a second).
+    assert [(what, state) for what, (state, _) in steps] == [
+        ("covered", "hidden"), ("uncovered", "visible"), ("unmapped", "hidden"), ("mapped", "visible")], steps
+    assert all(frames <= 1 for what, (state, frames) in steps if state == "visible"), steps
+
+
 CASES = {
     "show_one_monitor": show_on([(1920, 1080, 0, 0)]),
     "show_two_monitors": show_on([(1920, 1080, 0, 0), (1920, 1080, 1920, 0)]),
@@ -406,6 +442,7 @@ CASES = {
     "hack_xscreensaver_window": hack_in_window(lambda w: (["-root"], {"XSCREENSAVER_WINDOW": hex(w).upper().replace("0X", "0x")})),
     "hack_window_id": hack_in_window(lambda w: (["--window-id", hex(w)], {})),
     "channel_top_frame_only": channel_top_frame_only,
+    "rests_while_unseen": rests_while_unseen,
 }
 
 

@@ -303,6 +303,11 @@ HRESULT STDMETHODCALLTYPE createController(object*, HWND parent, void* handler) 
 
 // ---- controller (with its Controller2 slots)
 
+HRESULT STDMETHODCALLTYPE putIsVisible(object*, BOOL visible) {
+  record("Controller.put_IsVisible(" + std::to_string(visible) + ")");
+  return S_OK;
+}
+
 // A RECT passed by value travels, under the x64 convention, as a pointer to a copy.
 HRESULT STDMETHODCALLTYPE putBounds(object*, const RECT* bounds) {
   record("Controller.put_Bounds(" + std::to_string(bounds->left) + ", " + std::to_string(bounds->top) + ", " +
@@ -417,6 +422,7 @@ std::vector<void*>& tableOf(kind type) {
                                                  buildTable<argsKind>()};
   static const bool filled = [] {
     tables[environmentKind][3] = reinterpret_cast<void*>(&createController);
+    tables[controllerKind][4] = reinterpret_cast<void*>(&putIsVisible);
     tables[controllerKind][6] = reinterpret_cast<void*>(&putBounds);
     tables[controllerKind][12] = reinterpret_cast<void*>(&moveFocus);
     tables[controllerKind][25] = reinterpret_cast<void*>(&getCoreWebView2);
