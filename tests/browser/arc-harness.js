@@ -21,7 +21,7 @@ export const HEADER_H = 290;
 
 // Opens the page for `panels` arc maps and gives back the page; in it, `window.arcPanels`
 // builds them: a list of { st, en } (st: a train state, en: English) becomes panel records
-// shaped like the rotation's ({ bd, am, sweep, arc }), fitted as after a rebuild.
+// shaped like the rotation's ({ bd, am, ag, agd, sweep, arc }), fitted as after a rebuild.
 export async function openArcPage(browser, { panels = 1, time = 0 } = {}) {
   const page = await openPage(browser, { query: 'cars=1', time, width: 1600, height: CANVAS_H * panels });
   await settle(page);
@@ -48,6 +48,8 @@ export async function openArcPage(browser, { panels = 1, time = 0 } = {}) {
         return {
           bd,
           am: bd.querySelector('.am'),
+          ag: bd.querySelector('.ag'),
+          agd: bd.querySelector('.agd'),
           sweep: bd.querySelector('.asw'),
           arc: { pts: arcTest.ARC_PTS, moving: st.phase !== 'now' },
         };

@@ -133,13 +133,13 @@ test('the transfer box lists the first five lines at Shinjuku and is absent at M
 
 // Runs the per-frame step for panels built from boards at each time and gives back, per
 // frame, the document changes it made.
-function framesWrites(page, boards, times) {
+function framesWrites(page, boards, times, onCanvas = false) {
   return page.evaluate(
-    ({ boards, times }) => {
+    ({ boards, times, onCanvas }) => {
       const panels = arcPanels(boards);
-      return times.map((t) => mutationsDuring(() => arcTest.animate(panels, t)));
+      return times.map((t) => mutationsDuring(() => arcTest.animate(panels, t, onCanvas)));
     },
-    { boards, times }
+    { boards, times, onCanvas }
   );
 }
 
@@ -149,58 +149,63 @@ const range = (from, to, step = 1000 / 60) => {
   return out;
 };
 
+const OUTLINED = false;
+const ON_CANVAS = true;
+
 test('the per-frame step writes nothing while nothing moves', async () => {
   await withArcPage({}, async (page) => {
     const running = { st: trainState({ first: 0, phase: 'next' }), en: true };
     const standing = { st: trainState({ first: SHINJUKU, phase: 'now' }), en: false };
 
-    // The first frame places the arrow, lays out the sweep's tiles and paints the sweep; the
-    // same moment again is quiet.
-    const [first, again] = await framesWrites(page, [running, standing], [1000, 1000]);
-    const drawn = (frame) => frame.filter((w) => !w.startsWith('canvas'));
-    const painted = (frame) => frame.filter((w) => w.startsWith('canvas'));
-    assert.deepEqual(drawn(first), [
-      'attributes:transform:am',
-      'attributes:opacity:am',
-      'childList::asw',
-      'attributes:transform:am',
-      'attributes:opacity:am',
-      'childList::asw',
-    ]);
-    assert.ok(painted(first).length >= 4);
-    assert.deepEqual(again, []);
+    for (const onCanvas of [OUTLINED, ON_CANVAS]) {
+      // The first frame places the arrow and draws the sweep; the same moment again is quiet.
+      const [first, again] = await framesWrites(page, [running, standing], [1000, 1000], onCanvas);
+      assert.equal(first.length, onCanvas ? 6 + first.filter((w) => w.startsWith('canvas')).length : 8);
+      assert.deepEqual(again, []);
 
-    // Standing train, the band green from end to end: quiet for 2.3 s of every 4.2 s.
-    const standingFrames = await framesWrites(page, [standing], range(1890 + 4200, 4199 + 4200));
-    assert.ok(standingFrames.length > 130);
-    assert.deepEqual(standingFrames.slice(1).flat(), []);
+      // Standing train, the band green from end to end: quiet for 2.3 s of every 4.2 s.
+      const standingFrames = await framesWrites(page, [standing], range(1890 + 4200, 4199 + 4200), onCanvas);
+      assert.ok(standingFrames.length > 130);
+      assert.deepEqual(standingFrames.slice(1).flat(), []);
 
-    // Running train, arrow at rest at the end of its glide while the band is all green.
-    const resting = await framesWrites(page, [running], range(2600 * 21 + 1890, 2600 * 21 + 2236));
-    assert.ok(resting.length > 15 && (2600 * 21) % 4200 === 0);
-    assert.deepEqual(resting.slice(1).flat(), []);
+      // Running train, arrow at rest at the end of its glide while the band is all green.
+      const resting = await framesWrites(page, [running], range(2600 * 21 + 1890, 2600 * 21 + 2236), onCanvas);
+      assert.ok(resting.length > 15 && (2600 * 21) % 4200 === 0);
+      assert.deepEqual(resting.slice(1).flat(), []);
 
-    // While things move, only the moving parts are drawn, once each: the arrow placed, the
-    // sweep's new slice painted (underside, then face) on the tiles under it, a few at most.
-    const gliding = await framesWrites(page, [running], range(100, 1800));
-    for (const frame of gliding.slice(1)) {
-      assert.deepEqual(drawn(frame), ['attributes:transform:am']);
-      const fills = painted(frame);
-      assert.ok(fills.length >= 2 && fills.length <= 8 && fills.length % 2 === 0, fills.join());
-      assert.ok(fills.every((w) => w === 'canvas:fill:tile'), fills.join());
+      const gliding = await framesWrites(page, [running], range(100, 1800), onCanvas);
+      const fading = await framesWrites(page, [running], range(2240, 2590), onCanvas);
+      for (const frame of fading.slice(1)) assert.deepEqual(frame, ['attributes:opacity:am']);
+      const perFrame = (frames) => (frames.slice(1).flat().length / (frames.length - 1)).toFixed(2);
+      console.log(
+        `${onCanvas ? 'on canvas' : 'outlined'}: writes and paints per frame: standing+green ${perFrame(standingFrames)}, ` +
+          `resting+green ${perFrame(resting)}, gliding ${perFrame(gliding)}, fading ${perFrame(fading)}`
+      );
+      if (!onCanvas) {
+        // While things move, only the moving parts are written, once each.
+        for (const frame of gliding.slice(1)) {
+          assert.deepEqual(frame.sort(), ['attributes:points:ag', 'attributes:points:agd', 'attributes:transform:am']);
+        }
+        continue;
+      }
+      const drawn = (frame) => frame.filter((w) => !w.startsWith('canvas'));
+      const painted = (frame) => frame.filter((w) => w.startsWith('canvas'));
+      // On canvas the first frame lays out the sweep's tiles once per panel.
+      assert.deepEqual(drawn(first).filter((w) => w.startsWith('childList')), ['childList::asw', 'childList::asw']);
+      // While things move: the arrow placed, the sweep's new slice painted (underside, then
+      // face) on the tiles under it, a few at most.
+      for (const frame of gliding.slice(1)) {
+        assert.deepEqual(drawn(frame), ['attributes:transform:am']);
+        const fills = painted(frame);
+        assert.ok(fills.length >= 2 && fills.length <= 8 && fills.length % 2 === 0, fills.join());
+        assert.ok(fills.every((w) => w === 'canvas:fill:tile'), fills.join());
+      }
+      // A new sweep cycle clears the tiles and paints its first slice.
+      const [, restart] = await framesWrites(page, [running], [4190, 4200 + 200], onCanvas);
+      const cleared = painted(restart).filter((w) => w === 'canvas:clearRect:tile').length;
+      assert.ok(cleared > 4 && painted(restart).slice(0, cleared).every((w) => w === 'canvas:clearRect:tile'));
+      assert.ok(painted(restart).slice(cleared).length >= 2);
     }
-    // A new sweep cycle clears the tiles and paints its first slice.
-    const [, restart] = await framesWrites(page, [running], [4190, 4200 + 200]);
-    const cleared = painted(restart).filter((w) => w === 'canvas:clearRect:tile').length;
-    assert.ok(cleared > 4 && painted(restart).slice(0, cleared).every((w) => w === 'canvas:clearRect:tile'));
-    assert.ok(painted(restart).slice(cleared).length >= 2);
-    const fading = await framesWrites(page, [running], range(2240, 2590));
-    for (const frame of fading.slice(1)) assert.deepEqual(frame, ['attributes:opacity:am']);
-    const perFrame = (frames) => (frames.slice(1).flat().length / (frames.length - 1)).toFixed(2);
-    console.log(
-      `writes and paints per frame: standing+green ${perFrame(standingFrames)}, resting+green ${perFrame(resting)}, ` +
-        `gliding ${perFrame(gliding)}, fading ${perFrame(fading)}`
-    );
   });
 });
 
@@ -209,11 +214,15 @@ test('an arrow no longer in the document is left alone', async () => {
     const touched = await page.evaluate((board) => {
       const [P] = arcPanels([board]);
       arcTest.animate([P], 500);
+      arcTest.animate([P], 500, true);
       P.bd.innerHTML = '';
       const seen = [];
       const obs = new MutationObserver((r) => seen.push(...r));
-      for (const el of [P.am, P.sweep]) obs.observe(el, { attributes: true, childList: true });
-      const painted = mutationsDuring(() => arcTest.animate([P], 900));
+      for (const el of [P.am, P.ag, P.agd, P.sweep]) obs.observe(el, { attributes: true, childList: true });
+      const painted = mutationsDuring(() => {
+        arcTest.animate([P], 900);
+        arcTest.animate([P], 900, true);
+      });
       seen.push(...obs.takeRecords());
       obs.disconnect();
       return seen.length + painted.length;
@@ -270,26 +279,19 @@ function comparePictures(page, a, b) {
   );
 }
 
-test('the picture equals drawing the sweep whole as outlines every frame, but for anti-aliasing at its edges', async () => {
+test('the sweep painted on canvas looks like its outlines rewritten every frame, but for anti-aliasing at its edges', async () => {
   // Four canvases: a running and a standing train, each drawn twice; the first of each pair
-  // by the per-frame step, the second with the sweep as two polygons in the band's drawing
-  // (underside under the grey face, face on top), rewritten whole on every frame.
+  // by the per-frame step with the sweep on canvas tiles, the second with the sweep as its
+  // two outlines in the band's drawing (underside under the grey face, face on top),
+  // rewritten whole on every frame.
   await withArcPage({}, async (page) => {
     const running = { st: trainState({ first: 4, phase: 'soon' }), en: true };
     const standing = { st: trainState({ first: SHINJUKU, phase: 'now' }), en: false };
     await page.evaluate((boards) => {
       window.pairs = arcPanels(boards);
-      const svgNS = 'http://www.w3.org/2000/svg';
       for (const P of [pairs[1], pairs[3]]) {
-        const band = P.bd.querySelector('svg.arcs');
-        const [, greenSide, greyFace] = band.querySelectorAll('polygon');
-        const outline = (fill) => {
-          const p = document.createElementNS(svgNS, 'polygon');
-          p.setAttribute('fill', fill);
-          return p;
-        };
-        P.side = band.insertBefore(outline(greenSide.getAttribute('fill')), greyFace);
-        P.face = band.appendChild(outline('#45a72b'));
+        P.side = P.agd;
+        P.face = P.ag;
         P.sweep.remove();
       }
       window.rewrite = (P, t) => {
@@ -304,7 +306,7 @@ test('the picture equals drawing the sweep whole as outlines every frame, but fo
       // sweep reaches as far as the outlines.
       window.stepBoth = (t) => {
         const [a, b, c, d] = pairs;
-        arcTest.animate([a, c], t);
+        arcTest.animate([a, c], t, true);
         rewrite(b, t);
         rewrite(d, t);
         const arrow = (P) => [P.am.getAttribute('transform'), P.am.getAttribute('opacity')].join();

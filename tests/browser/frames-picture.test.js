@@ -1,8 +1,11 @@
 // Whatever the page does to spare display frames, the arc map on screen is at every frame
-// what the per-frame formula draws for that moment: the arrow's transform and opacity and
-// how far the painted sweep reaches on every panel are compared, frame by frame, with the
-// arc module's own arcFrame (bundled from the sources), through running and standing
-// spells, rests and holds, screen beats and a change of phase.
+// what the per-frame formula draws for that moment: the arrow's transform and opacity, how
+// far the sweep reaches and, where it is drawn as outlines, both outlines of every panel are
+// compared, frame by frame, with the arc module's own arcFrame and sweepPoints (bundled from
+// the sources), through running and standing spells, rests and holds, screen beats and a
+// change of phase. Chromium composites, so the page draws the sweep as outlines; one case
+// has it believe it paints one picture, as WebKitGTK without compositing does, so that the
+// sweep goes on canvas tiles.
 
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -13,7 +16,7 @@ let browser;
 let formula;
 before(async () => {
   browser = await launch();
-  formula = await bundledModules("export { arcFrame, ARC_PTS } from './arc.js';", 'arcFormula');
+  formula = await bundledModules("export { arcFrame, sweepPoints, ARC_PTS } from './arc.js';", 'arcFormula');
 });
 after(async () => {
   await browser?.close();
@@ -28,8 +31,19 @@ const shinjuku = legTo(16);
 // built since the frame before gets that one frame's grace: under the test clock a frame asked
 // for by a timer that runs at a frame's own time is served on the next one, where a browser
 // serves it before painting.
-async function openWatched(query, time) {
+// Before the page's own scripts: the engine reports no 3D rendering, as one that paints
+// the page as one picture does.
+function paintsOnePicture() {
+  const own = window.matchMedia.bind(window);
+  window.matchMedia = (query) => (query === '(-webkit-transform-3d)' ? { ...own(query), matches: false } : own(query));
+}
+
+async function openWatched(query, time, { onCanvas = false } = {}) {
   const page = await openPage(browser, { query, time, width: 1600, height: 450 });
+  if (onCanvas) {
+    await page.addInitScript(paintsOnePicture);
+    await page.reload();
+  }
   await settle(page);
   await page.addScriptTag({ content: formula });
   await page.evaluate(() => {
@@ -66,12 +80,22 @@ function compareAt(t, arrows) {
     out.arcs++;
     const phase = described[n].key.split('|')[4];
     const fr = arcFormula.arcFrame({ pts: arcFormula.ARC_PTS, moving: phase !== 'now' }, t);
+    const outlines = arcFormula.sweepPoints(arcFormula.ARC_PTS, fr.sweep);
+    const onCanvas = car.querySelector('.bd .asw').childElementCount > 0;
     const seen = {
       transform: am.getAttribute('transform'),
       opacity: am.getAttribute('opacity'),
       sweep: String(described[n].sweep),
+      face: car.querySelector('.bd .ag').getAttribute('points'),
+      side: car.querySelector('.bd .agd').getAttribute('points'),
     };
-    const want = { transform: fr.transform, opacity: fr.opacity, sweep: String(fr.sweep) };
+    const want = {
+      transform: fr.transform,
+      opacity: fr.opacity,
+      sweep: String(fr.sweep),
+      face: onCanvas ? '' : outlines.face,
+      side: onCanvas ? '' : outlines.side,
+    };
     for (const k of Object.keys(want)) {
       if (seen[k] !== want[k]) out.wrong.push(`panel ${n} ${k} at ${t}: ${String(seen[k]).slice(0, 50)} / ${want[k].slice(0, 50)}`);
     }
@@ -119,6 +143,15 @@ test('the rotation: arc maps come and go with the screen beat and are right from
   const { frames, arcs } = await compareFrames(page, 9000);
   // Every frame has one arc map, but for the frames in which a new one is left unjudged.
   assert.ok(arcs >= frames - 6, `an arc map was judged in ${arcs} of ${frames} frames`);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+test('three arc maps with the sweep on canvas tiles: every frame of a glide, a rest, a fade and a sweep cycle', async () => {
+  const page = await openWatched('cars=3&screen=arc', shinjuku.start + 5000, { onCanvas: true });
+  const { frames, arcs } = await compareFrames(page, 8400);
+  assert.ok(arcs >= 3 * frames - 3, `${arcs} arc maps judged in ${frames} frames`);
+  assert.equal(await page.evaluate(() => document.querySelectorAll('.asw canvas').length > 0), true);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -125,8 +125,8 @@ test('hidden: no tick, no frame, no paint, no write for a minute; shown: the fir
       assert.deepEqual(shown, formula);
       assert.deepEqual(drift, driftOffset(wall / 1000, pos));
     });
-    assert.ok(first.some(({ shown }) => shown[2] > 0), 'the sweep is painted');
-    assert.ok(await page.evaluate(() => window.work.fills > 0 && window.work.timers > 0));
+    assert.ok(first.some(({ shown }) => shown[2] > 0), 'the sweep is drawn');
+    assert.ok(await page.evaluate(() => window.work.frames > 0 && window.work.timers > 0));
     assert.deepEqual(page.errors, []);
   } finally {
     await page.context().close();

@@ -23,25 +23,28 @@ function state({ first, dir = 1, phase = 'next', etaMin = [0, 2, 4, 6, 8] }) {
 const svgOf = (html) => html.slice(0, html.lastIndexOf('</svg>') + 6);
 const afterSvg = (html) => html.slice(html.lastIndexOf('</svg>') + 6);
 
-test('layers in order: the still band, the canvas of the sweep, circles and counts, the arrow last', () => {
+test('layers in order: the band with the sweep outlines, the canvas of the sweep, circles and counts, the arrow last', () => {
   const html = arcHTML(getState(0), true);
   const svg = svgOf(html);
   const drawingOpen = '<svg class="arcs" width="1600" height="610" viewBox="0 0 1600 610">';
   assert.ok(svg.startsWith(drawingOpen));
   // The sweep is painted between the band and what stands on it.
   const canvasAt = svg.indexOf('</svg><div class="asw"></div>' + drawingOpen);
-  assert.ok(canvasAt > svg.indexOf('fill="#45a72b"') && canvasAt < svg.indexOf('<circle'));
+  assert.ok(canvasAt > svg.indexOf('class="ag"') && canvasAt < svg.indexOf('<circle'));
   const polys = [...svg.matchAll(/<polygon( class="(\w+)")? points="([^"]*)" fill="([^"]*)"/g)].map((m) => [
     m[2] ?? '',
     m[3],
     m[4],
   ]);
   const f0 = ARC_F[0];
-  assert.deepEqual(polys.slice(0, 4), [
+  // The sweep's outlines are empty until the first frame draws them.
+  assert.deepEqual(polys.slice(0, 6), [
     ['', band(ARC_PTS, 0, 1, ARC_DROP), '#5f656f'],
     ['', band(ARC_PTS, 0, f0, ARC_DROP), '#2c7417'],
+    ['agd', '', '#2c7417'],
     ['', band(ARC_PTS, 0, 1), '#8b929e'],
     ['', band(ARC_PTS, 0, f0), '#45a72b'],
+    ['ag', '', '#45a72b'],
   ]);
   // Circles and counts come after the band and before the arrow, which is drawn last.
   assert.ok(svg.indexOf('<g class="am">') > svg.lastIndexOf('<text'));

@@ -158,16 +158,20 @@ function labelLeft(j) {
   return q.x + run + 30 + (j === 4 ? 44 : 0);
 }
 
-// The band as it stands still: the line ahead in grey, green up to the train's station, each
-// over its underside. The sweep is painted over these on a canvas of its own (see below).
+// The band: the line ahead in grey, green up to the train's station, each over its
+// underside, and the sweep's two outlines (agd under the grey face, ag on top), empty until
+// the first frame. An engine that paints the page as one picture draws the sweep on canvas
+// tiles over the band instead (see paintSweep below) and leaves the outlines empty.
 function layers() {
   const pts = ARC_PTS;
   const f0 = ARC_F[0];
   return [
     polygon(band(pts, 0, 1, ARC_DROP), ARC_AHEAD_SIDE),
     polygon(band(pts, 0, f0, ARC_DROP), ARC_GREEN_SIDE),
+    polygon('', ARC_GREEN_SIDE, 'agd'),
     polygon(band(pts, 0, 1), ARC_AHEAD),
     polygon(band(pts, 0, f0), ARC_GREEN),
+    polygon('', ARC_GREEN, 'ag'),
   ].join('');
 }
 
@@ -443,16 +447,48 @@ function write(el, name, value) {
   el.setAttribute(name, value);
 }
 
+// The panels of one page share the clock, so within a frame they share the outlines too.
+let lastOutlines = { pts: null, reach: NaN, outlines: null };
+function outlinesFor(pts, reach) {
+  if (lastOutlines.pts !== pts || lastOutlines.reach !== reach) {
+    lastOutlines = { pts, reach, outlines: sweepPoints(pts, reach) };
+  }
+  return lastOutlines.outlines;
+}
+
+// The reach each panel's outlines were last written for.
+const outlined = new WeakMap();
+
+// Rewrites the sweep's outlines of a panel for reach, when it moved.
+function outlineSweep(P, reach) {
+  if (outlined.get(P.ag) === reach) return;
+  outlined.set(P.ag, reach);
+  const { face, side } = outlinesFor(P.arc.pts, reach);
+  write(P.ag, 'points', face);
+  if (P.agd) write(P.agd, 'points', side);
+}
+
+// How far the sweep shown on a panel reaches, as painted or outlined (0: empty).
+export function sweepShown(P) {
+  return (P.sweep && sweepReach(P.sweep)) || (P.ag && outlined.get(P.ag)) || 0;
+}
+
 // The per-frame step for every panel, on the page's monotonic clock (not the wall clock,
 // so the panels of one page move in step). Only what changed since the last frame is
 // drawn: a resting arrow, a standing train and a fully green band cost nothing.
-export function animate(panels, now = performance.now()) {
+//
+// The sweep goes on canvas tiles (onCanvas) where the engine paints the page as one
+// picture: there a frame costs what it repaints, and a slice is small. An engine that
+// composites layers hands a changed canvas on whole every frame, and does better with the
+// two outlines rewritten.
+export function animate(panels, now = performance.now(), onCanvas = false) {
   for (const P of panels) {
     const am = P.am;
     if (!am || !am.isConnected || !P.arc) continue;
     const fr = arcFrame(P.arc, now);
     write(am, 'transform', fr.transform);
     write(am, 'opacity', fr.opacity);
-    if (P.sweep) paintSweep(P.sweep, P.arc.pts, fr.sweep, P.pixelScale);
+    if (onCanvas && P.sweep) paintSweep(P.sweep, P.arc.pts, fr.sweep, P.pixelScale);
+    else if (!onCanvas && P.ag) outlineSweep(P, fr.sweep);
   }
 }

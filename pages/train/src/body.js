@@ -6,7 +6,7 @@ import { S } from './data.js';
 import { fit } from './draw.js';
 import { targetIndex } from './header.js';
 import { typeFor, renderKey, unknownHTML, UNKNOWN } from './rotation.js';
-import { arcHTML, animate, fitArcLabels, ARC_PTS, arcStillFor, sweepReach } from './arc.js';
+import { arcHTML, animate, fitArcLabels, ARC_PTS, arcStillFor, sweepShown } from './arc.js';
 import { loopHTML, loopMarker } from './loop.js';
 import { platHTML, otherSide } from './platform.js';
 import { infoHTML, infoFor, infoBlock, infoPage } from './info.js';
@@ -53,6 +53,8 @@ function capture(P, st) {
   const bd = P.bd;
   P.lm = bd.querySelector('.lm');
   P.am = bd.querySelector('.am');
+  P.ag = bd.querySelector('.ag');
+  P.agd = bd.querySelector('.agd');
   P.sweep = bd.querySelector('.asw');
   P.lmAt = null;
   if (P.am) P.arc = { pts: ARC_PTS, moving: st.phase !== 'now' };
@@ -87,9 +89,14 @@ export function updateBody(P, st, now, screen = null) {
   if (P.lm) placeMarker(P, st);
 }
 
+// Whether the engine paints the page as one picture rather than compositing layers
+// (WebKitGTK without accelerated compositing): there 3D transforms are not rendered, so the
+// media feature that asks for them does not match.
+const PAINTS_ONE_PICTURE = typeof matchMedia === 'function' && !matchMedia('(-webkit-transform-3d)').matches;
+
 // Per-frame work of the body screens: the arc map's arrow and sweep.
 export function animateBodies(panels, now) {
-  animate(panels, now);
+  animate(panels, now, PAINTS_ONE_PICTURE);
 }
 
 // How long every moving part of the panels keeps still from monotonic time now, in ms: 0
@@ -103,7 +110,7 @@ export function bodiesStillFor(panels, now) {
   return still;
 }
 
-// How far the arc map's sweep on the panel reaches as painted, null without an arc map.
-export function paintedSweep(P) {
-  return P.sweep && P.sweep.isConnected ? sweepReach(P.sweep) : null;
+// How far the arc map's sweep on the panel reaches as shown, null without an arc map.
+export function shownSweep(P) {
+  return P.am && P.am.isConnected ? sweepShown(P) : null;
 }

@@ -5,7 +5,7 @@ import { getState } from './clock.js';
 import { readOptions, panelCount, carList } from './options.js';
 import { placement, transformOf, driftOffset } from './layout.js';
 import { updateHeader } from './header.js';
-import { updateBody, animateBodies, bodiesStillFor, paintedSweep } from './body.js';
+import { updateBody, animateBodies, bodiesStillFor, shownSweep } from './body.js';
 import { screenOption } from './rotation.js';
 import { newPace, workDue } from './pacing.js';
 
@@ -159,7 +159,7 @@ function forgetMeasuredMarkup() {
 function describePanels() {
   return panels.map((P) => {
     const { i, car, dx, dy, type, key } = P;
-    return { i, car, dx, dy, type, key, sweep: paintedSweep(P) };
+    return { i, car, dx, dy, type, key, sweep: shownSweep(P) };
   });
 }
 
