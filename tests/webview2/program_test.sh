@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The real program file against the stand-in runtime: the settings dialog saves what its page
-# posts and ends with 0; a controller that fails to arrive ends the show with 1 and one line on
-# standard error; without a runtime the dialog stays open, black, until it is closed.
-# Usage: program_test.sh run.sh Tetsumado.scr stand_in_control.exe (under with_display.sh)
+# posts and ends with 0; a save that fails keeps the dialog open under a notice that says why, until
+# it is closed; a controller that fails to arrive ends the show with 1 and one line on standard
+# error; without a runtime the dialog shows a notice that says what is missing, and stays until it is
+# closed.
+# Usage: program_test.sh run.sh Tetsumado.scr stand_in_control.exe probe.exe (under with_display.sh)
 set -uo pipefail
-run=$1 program=$2 control=$3
+run=$1 program=$2 control=$3 probe=$4
 failures=0
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
@@ -22,7 +24,7 @@ local_app_data_unix=$("$run" winepath -u "$local_app_data" 2>/dev/null | tr -d '
 [ -n "$local_app_data" ] && [ -n "$local_app_data_unix" ] && [ -d "$local_app_data_unix" ] ||
   { echo "cannot find the prefix's LOCALAPPDATA" >&2; exit 1; }
 data=$local_app_data_unix/TetsumadoSaver
-rm -f "$data/settings.json"
+rm -f "$data/settings.json" "$data/tetsumado.log"
 
 # 1. The settings dialog: the page posts the save message as soon as it is opened.
 TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 120 "$run" "$program" /c 2>"$work/err"
@@ -33,6 +35,72 @@ grep -Eq '"dim": ?30' "$data/settings.json" 2>/dev/null && grep -Eq '"clock": ?"
 grep -q '^CoreWebView2.Navigate(file:///.*/TetsumadoSaver/settings.html' "$work/calls.log" ||
   fail "the dialog did not open the settings page: $(cat "$work/calls.log")"
 grep -q '^Controller.MoveFocus(0)$' "$work/calls.log" || fail "the dialog did not move the focus into its page"
+# The log says which runtime it used, what became of the save and how the dialog ended.
+log=$(tr -d '\r' <"$data/tetsumado.log" 2>/dev/null | sed -n 's/^[0-9-]* [0-9:]* pid [0-9]* settings: //p')
+for expected in '^start: tetsumado 1\.0\.0 \(Windows x64 build, .*\), arguments "/c"$' \
+  '^WebView2 runtime 130\.0\.2849\.80 registered in HKLM \(32-bit view\), library .*\\130\.0\.2849\.80\\EBWebView\\x64\\EmbeddedBrowserWebView\.dll$' \
+  '^settings saved$' '^ends with code 0$'; do
+  grep -Eq "$expected" <<<"$log" || fail "the log has no line like $expected: $log"
+done
+
+# Waits until the program ($1) has written a line matching $2 on standard error, or has ended.
+wait_for_line() {
+  for _ in $(seq 1 1200); do
+    grep -q "$2" "$work/err" && return 0
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+# The dialog ($1) is still open under its notice; its close button ends it with 0. $2 says when.
+close_open_dialog() {
+  kill -0 "$1" 2>/dev/null || fail "the dialog did not stay open $2"
+  "$run" "$control" close || fail "cannot close the dialog"
+  wait "$1"
+  local status=$?
+  [ "$status" -eq 0 ] || fail "the dialog closed $2 ended with $status, not 0"
+}
+# The text of the notice over the host window, as the probe reads it (line breaks as \n).
+notice_text() { "$run" "$probe" texts 2>/dev/null | tr -d '\r' | sed -n 's/^notice-text [0-9]* //p'; }
+
+# 1b. A save the data folder refuses: the dialog stays open under a notice naming the folder and the
+# reason, the folder in settings.json's place is left alone, and the close button still ends it.
+rm -f "$data/settings.json"
+mkdir -p "$data/settings.json/in the way"
+TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 120 "$run" "$program" /c 2>"$work/err" &
+dialog=$!
+wait_for_line "$dialog" '^tetsumado: notice: Your settings could not be saved' ||
+  fail "no notice of the failed save: $(cat "$work/err")"
+said=$(notice_text)
+case "$said" in
+  "Your settings could not be saved in $local_app_data\TetsumadoSaver: "?*) ;;
+  *) fail "the notice of the failed save says: $said" ;;
+esac
+close_open_dialog "$dialog" "after a failed save"
+[ -d "$data/settings.json/in the way" ] || fail "the folder in settings.json's place was touched"
+rm -rf "$data/settings.json"
+
+# 1c. A file where the data folder would be: both pages and the web view's profile go to a fresh
+# folder in the temporary folder, the dialog opens its page from there, the save it cannot make is
+# told, and the folder is gone once the dialog has closed.
+rm -rf "$data"
+echo "a file where the data folder would be" >"$data"
+: >"$work/calls.log"
+TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 120 "$run" "$program" /c 2>"$work/err" &
+dialog=$!
+wait_for_line "$dialog" '^tetsumado: notice: Your settings could not be saved' ||
+  fail "no notice of the failed save over the fallback pages: $(cat "$work/err")"
+fallback=$(sed -n 's|^CoreWebView2.Navigate(file:///\(.*/tetsumado-[0-9a-f]*\)/settings.html.*|\1|p' "$work/calls.log")
+[ -n "$fallback" ] || fail "the dialog did not open its page from a fallback folder: $(cat "$work/calls.log")"
+fallback_unix=$("$run" winepath -u "$fallback" 2>/dev/null | tr -d '\r')
+[ -f "$fallback_unix/tetsumado.html" ] || fail "the train page is not beside the settings page in $fallback_unix"
+profile="$(printf '%s' "$fallback" | tr '/' '\\')\\WebView2"
+grep -qxF "CreateWebViewEnvironmentWithOptionsInternal(1, 0, $profile, no options)" "$work/calls.log" ||
+  fail "the profile is not $profile: $(grep Internal "$work/calls.log")"
+close_open_dialog "$dialog" "over the fallback pages"
+[ ! -e "$fallback_unix" ] || fail "the fallback folder $fallback_unix is left after the dialog"
+[ -f "$data" ] || fail "the file in the data folder's place was touched"
+rm -f "$data"
 
 # 2. The show, with a runtime that fails to make a controller: exit code 1 and one line.
 : >"$work/calls.log"
@@ -43,21 +111,19 @@ diagnostic=$(grep -v '^wine:' "$work/err" | tr -d '\r')
 [ "$diagnostic" = "tetsumado: WebView2 could not create the web view's controller (0x80004004)" ] ||
   fail "unexpected diagnostic: $diagnostic"
 
-# 3. No runtime at all: one line, and the dialog stays open until its close button ends it.
+# 3. No runtime at all: one line, a notice over the dialog that says what is missing and offers
+# Microsoft's page, and the dialog stays open until its close button ends it.
 "$run" "$control" forget
 timeout 120 "$run" "$program" /c 2>"$work/err" &
 dialog=$!
-for _ in $(seq 1 1200); do
-  grep -q '^tetsumado:' "$work/err" && break
-  kill -0 "$dialog" 2>/dev/null || break
-  sleep 0.05
-done
-diagnostic=$(grep -v '^wine:' "$work/err" | tr -d '\r')
+wait_for_line "$dialog" '^tetsumado: notice:'
+diagnostic=$(grep -v '^wine:' "$work/err" | grep -v '^tetsumado: notice:' | tr -d '\r')
 [ "$diagnostic" = "tetsumado: no installed WebView2 runtime was found" ] || fail "unexpected diagnostic: $diagnostic"
-kill -0 "$dialog" 2>/dev/null || fail "the dialog did not stay open without a runtime"
-"$run" "$control" close || fail "cannot close the dialog"
-wait "$dialog"
-status=$?
-[ "$status" -eq 0 ] || fail "the closed dialog ended with $status, not 0"
+said=$(notice_text)
+case "$said" in
+  "Kiriwa Line Tetsumado needs the Microsoft Edge WebView2 Runtime.\nInstall the Evergreen WebView2 Runtime"*"\n\nOpen Microsoft's WebView2 page now?\n\nDetails are in $local_app_data\TetsumadoSaver\tetsumado.log") ;;
+  *) fail "the notice without a runtime says: $said" ;;
+esac
+close_open_dialog "$dialog" "without a runtime"
 
 exit $((failures > 0))

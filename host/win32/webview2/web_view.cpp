@@ -1,6 +1,7 @@
 #include "web_view.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <memory>
@@ -25,9 +26,15 @@ std::map<HWND, WebView*>& viewTable() {
   return table;
 }
 
+std::function<void(const std::string&)>& diagnosticSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+
 void diagnose(const std::string& line) {
   std::fprintf(stderr, "tetsumado: %s\n", line.c_str());
   std::fflush(stderr);
+  if (diagnosticSink()) diagnosticSink()(line);
 }
 
 std::string hex(HRESULT value) {
@@ -102,12 +109,17 @@ class messageReceived final
  public:
   explicit messageReceived(WebView* view) : view_(view) {}
 
-  HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
+  HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                    ICoreWebView2WebMessageReceivedEventArgs* args) noexcept override {
     if (!view_->OnMessage || !args) return S_OK;
-    // Only the page we opened speaks for it; a document the view was led to is not trusted.
+    // Only the page we opened speaks for it; a document the view was led to is not trusted. The
+    // runtime spells both addresses the same way, so the sender must be the view's top document
+    // to the letter; that document must then be our page, however the runtime spelled its path.
     taskString source;
-    if (FAILED(args->get_Source(&source.text)) || !sameDocument(utf8From(source.text), view_->Address))
+    taskString top;
+    ICoreWebView2* view = sender ? sender : view_->CoreWebView;
+    if (FAILED(args->get_Source(&source.text)) || !view || FAILED(view->get_Source(&top.text)) || !source.text ||
+        !top.text || std::wcscmp(source.text, top.text) != 0 || !sameDocument(utf8From(top.text), view_->Address))
       return S_OK;
     taskString text;
     const HRESULT isString = args->TryGetWebMessageAsString(&text.text);
@@ -244,6 +256,10 @@ WebView* newView(HWND window, const std::filesystem::path& userDataFolder, std::
   if (!view.Ready) return nullptr;
   configure(view);
   return &view;
+}
+
+void setDiagnosticSink(std::function<void(const std::string& line)> sink) {
+  diagnosticSink() = std::move(sink);
 }
 
 WebView* findView(HWND window) {

@@ -68,4 +68,7 @@ WebView* newView(HWND window, const std::filesystem::path& userDataFolder, std::
 
 WebView* findView(HWND window);
 
+// Receives each line the layer writes to standard error as well (for the host's log).
+void setDiagnosticSink(std::function<void(const std::string& line)> sink);
+
 }  // namespace tetsumado::webview2

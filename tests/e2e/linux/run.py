@@ -2,6 +2,7 @@
 """End-to-end cases of the Linux host, one per CTest test: run.py PROGRAM CASE [HELPER_DIR]."""
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -387,6 +388,78 @@ def channel_top_frame_only(scratch):
     assert got == expected, [(shown(t), d) for t, d in got]
 
 
+LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d pid (\d+) (show|preview|settings|hack): (.*)$")
+
+
+def log_events(program):
+    """The events of the program's own process in tetsumado.log, after checking every line's form."""
+    with open(os.path.join(program.data, "TetsumadoSaver", "tetsumado.log"), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    events = []
+    for line in lines:
+        matched = LOG_LINE.match(line)
+        assert matched, f"a log line of another form: {line!r}"
+        if int(matched.group(1)) == program.pid:
+            events.append((matched.group(2), matched.group(3)))
+    return events
+
+
+def web_processes(program):
+    found = []
+    for pid in program.descendants():
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                if f.read().strip() == "WebKitWebProces":  # the kernel keeps 15 characters
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
+def log_and_web_process_ends(scratch):
+    """The log tells what a show did; a web process that keeps ending leaves the reason on screen."""
+    server, program, layout = start_show(scratch, [(1920, 1080, 0, 0), (1920, 1080, 1920, 0)])
+    wait_drawn(server, layout)
+    # Ended twice, the web process is started again and the page comes back.
+    for _ in range(2):
+        for pid in web_processes(program):
+            os.kill(pid, signal.SIGKILL)
+        h.wait_for("a fresh web process", lambda: web_processes(program))
+        wait_drawn(server, layout, what="the train page after its web process was started again")
+    # The third end leaves each window saying why, light text in the middle of black.
+    for pid in web_processes(program):
+        os.kill(pid, signal.SIGKILL)
+
+    def reason_shown():
+        image = server.screenshot()
+        middles = [(x + 660, 500, x + 1260, 580) for x in (0, 1920)]
+        lit = [image.fraction(box, lambda r, g, b: min(r, g, b) > 120) for box in middles]
+        black = [image.fraction((x + 40, 40, x + 400, 300), lambda r, g, b: max(r, g, b) < 8) for x in (0, 1920)]
+        return all(0.01 < f < 0.6 for f in lit) and all(f > 0.99 for f in black)
+
+    h.wait_for("the reason on both screens", reason_shown, interval=0.5)
+    assert program.alive(), "the show ended when its web process kept ending"
+    # The views share one web process, and each view tells of each end it saw.
+    output = program.output()
+    assert output.count("tetsumado: the web process ended (crashed)") == 3 * 2, output
+    past_grace()
+    server.press_ending("shift")
+    assert program.wait_exit() == 0
+
+    events = log_events(program)
+    print("\n".join(f"{mode}: {event}" for mode, event in events))
+    modes = {mode for mode, _ in events}
+    assert modes == {"show"}, modes
+    texts = [event for _, event in events]
+    assert texts[0].startswith("start: tetsumado 1.0.0 (Linux build") and texts[0].endswith('arguments "/s"'), texts[0]
+    data = os.path.join(program.data, "TetsumadoSaver")
+    assert re.fullmatch(re.escape(f"data folder {data}, WebKitGTK ") + r"2\.\d+\.\d+", texts[1]), texts[1]
+    assert "monitor 0,0-1920,1080 cars 1 seat 0" in texts, texts
+    assert any(re.fullmatch(r"monitor 1920,0-3840,1080 cars \d+ seat 1", t) for t in texts), texts
+    assert texts.count("the web process ended (crashed)") == 3 * 2, texts
+    assert texts[-1] == "ends with code 0", texts
+
+
 CASES = {
     "show_one_monitor": show_on([(1920, 1080, 0, 0)]),
     "show_two_monitors": show_on([(1920, 1080, 0, 0), (1920, 1080, 1920, 0)]),
@@ -406,6 +479,7 @@ CASES = {
     "hack_xscreensaver_window": hack_in_window(lambda w: (["-root"], {"XSCREENSAVER_WINDOW": hex(w).upper().replace("0X", "0x")})),
     "hack_window_id": hack_in_window(lambda w: (["--window-id", hex(w)], {})),
     "channel_top_frame_only": channel_top_frame_only,
+    "log_and_web_process_ends": log_and_web_process_ends,
 }
 
 
