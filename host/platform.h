@@ -16,9 +16,8 @@
 // - Ending: exitProcess and quit end the process at once, without tearing windows down; they
 //   never return. loop() returns only when a host window is destroyed; the mode then returns and
 //   the entry returns 0.
-// - newView returns only when the web view is ready or has failed; false leaves the window black
-//   and the mode goes on. A failure reported by the web engine while completing the creation ends
-//   the process with code 1 (the backend does that itself). The message callback, when given,
+// - newView returns only when the web view is ready or has failed; on false the mode has the
+//   window say what is missing (showReason) and goes on. The message callback, when given,
 //   receives each text message the page posts, on the main thread, during loop().
 // - A failed OS call yields the documented fallback and the mode goes on. What a user needs to
 //   know (no web view, a save that failed) the modes show with showReason and showNotice; the

@@ -120,6 +120,25 @@ void diagnose(const std::string& line) {
   logEvent(line);
 }
 
+struct pendingReason {
+  GtkWidget* Window;
+  std::string Text;
+};
+
+gboolean showPendingReason(gpointer data) {
+  std::unique_ptr<pendingReason> reason(static_cast<pendingReason*>(data));
+  showReasonIn(reason->Window, reason->Text);
+  g_object_unref(reason->Window);
+  return G_SOURCE_REMOVE;
+}
+
+// The view's own signal is still running when this is called: the view is replaced once it is done.
+void showReasonInsteadOf(WebKitWebView* view, const std::string& text) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (!window || !GTK_IS_WINDOW(window)) return;
+  g_idle_add(showPendingReason, new pendingReason{GTK_WIDGET(g_object_ref(window)), text});
+}
+
 // The web process is started again for a view whose process ended, a few times; a process that
 // keeps ending leaves the window saying so instead of a blank or a program that is gone. Views
 // share their web process, so each view counts the ends it saw itself.
@@ -136,8 +155,7 @@ void onWebProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason rea
     webkit_web_view_reload(view);
     return;
   }
-  if (GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view)); window && GTK_IS_WINDOW(window))
-    showReasonIn(window, pageNotShownLines("Its web process ended " + std::to_string(ends) + " times."));
+  showReasonInsteadOf(view, pageNotShownLines("Its web process ended " + std::to_string(ends) + " times."));
 }
 
 gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
@@ -145,8 +163,7 @@ gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* 
   if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
   const std::string reason = error ? error->message : "unknown error";
   diagnose(std::string("could not load ") + (uri ? uri : "?") + ": " + reason);
-  if (GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view)); window && GTK_IS_WINDOW(window))
-    showReasonIn(window, pageNotShownLines(reason));
+  showReasonInsteadOf(view, pageNotShownLines(reason));
   return TRUE;
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program file against the stand-in runtime: the settings dialog saves what its page
 # posts and ends with 0; a save that fails keeps the dialog open under a notice that says why, until
-# it is closed; a controller that fails to arrive ends the show with 1 and one line on standard
-# error; without a runtime the dialog shows a notice that says what is missing, and stays until it is
+# it is closed; a controller that fails to arrive leaves one line on standard error and the show's
+# window saying what is missing; without a runtime the dialog shows a notice that says what is missing, and stays until it is
 # closed.
 # Usage: program_test.sh run.sh Tetsumado.scr stand_in_control.exe probe.exe (under with_display.sh)
 set -uo pipefail
@@ -60,8 +60,18 @@ close_open_dialog() {
   local status=$?
   [ "$status" -eq 0 ] || fail "the dialog closed $2 ended with $status, not 0"
 }
-# The text of the notice over the host window, as the probe reads it (line breaks as \n).
-notice_text() { "$run" "$probe" texts 2>/dev/null | tr -d '\r' | sed -n 's/^notice-text [0-9]* //p'; }
+# What the host windows show, as the probe reads it (line breaks as \n): $1 is "notice-text" for
+# the notice over a window, "label" for a window's own text. The notice's line on standard error
+# comes just before the notice itself, so this asks again until there is one (a minute at most).
+shown_text() {
+  local text=""
+  for _ in $(seq 1 60); do
+    text=$("$run" "$probe" texts 2>/dev/null | tr -d '\r' | sed -n "s/^$1 [0-9]* //p")
+    [ -n "$text" ] && break
+    sleep 1
+  done
+  printf '%s' "$text"
+}
 
 # 1b. A save the data folder refuses: the dialog stays open under a notice naming the folder and the
 # reason, the folder in settings.json's place is left alone, and the close button still ends it.
@@ -71,7 +81,7 @@ TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 120 "
 dialog=$!
 wait_for_line "$dialog" '^tetsumado: notice: Your settings could not be saved' ||
   fail "no notice of the failed save: $(cat "$work/err")"
-said=$(notice_text)
+said=$(shown_text notice-text)
 case "$said" in
   "Your settings could not be saved in $local_app_data\TetsumadoSaver: "?*) ;;
   *) fail "the notice of the failed save says: $said" ;;
@@ -102,14 +112,22 @@ close_open_dialog "$dialog" "over the fallback pages"
 [ -f "$data" ] || fail "the file in the data folder's place was touched"
 rm -f "$data"
 
-# 2. The show, with a runtime that fails to make a controller: exit code 1 and one line.
+# 2. The show, with a runtime that fails to make a controller: one line, the window says what is
+# missing instead of staying black, and the show still ends as it always does, with 0.
 : >"$work/calls.log"
-TETSUMADO_STAND_IN_MODE=controller-fails timeout 120 "$run" "$program" /s 2>"$work/err"
-status=$?
-[ "$status" -eq 1 ] || fail "the failed show ended with $status, not 1"
+TETSUMADO_STAND_IN_MODE=controller-fails timeout 120 "$run" "$program" /s 2>"$work/err" &
+show=$!
+wait_for_line "$show" '^tetsumado: WebView2 could not' || fail "the failed show ended: $(cat "$work/err")"
 diagnostic=$(grep -v '^wine:' "$work/err" | tr -d '\r')
 [ "$diagnostic" = "tetsumado: WebView2 could not create the web view's controller (0x80004004)" ] ||
   fail "unexpected diagnostic: $diagnostic"
+said=$(shown_text label)
+[ "$said" = "Kiriwa Line Tetsumado needs the Microsoft Edge WebView2 Runtime.\nInstall the Evergreen WebView2 Runtime from Microsoft's WebView2 page, then start the screen saver again." ] ||
+  fail "the show's window says: $said"
+"$run" "$control" close || fail "cannot close the show"
+wait "$show"
+status=$?
+[ "$status" -eq 0 ] || fail "the failed show ended with $status, not 0"
 
 # 3. No runtime at all: one line, a notice over the dialog that says what is missing and offers
 # Microsoft's page, and the dialog stays open until its close button ends it.
@@ -119,7 +137,7 @@ dialog=$!
 wait_for_line "$dialog" '^tetsumado: notice:'
 diagnostic=$(grep -v '^wine:' "$work/err" | grep -v '^tetsumado: notice:' | tr -d '\r')
 [ "$diagnostic" = "tetsumado: no installed WebView2 runtime was found" ] || fail "unexpected diagnostic: $diagnostic"
-said=$(notice_text)
+said=$(shown_text notice-text)
 case "$said" in
   "Kiriwa Line Tetsumado needs the Microsoft Edge WebView2 Runtime.\nInstall the Evergreen WebView2 Runtime"*"\n\nOpen Microsoft's WebView2 page now?\n\nDetails are in $local_app_data\TetsumadoSaver\tetsumado.log") ;;
   *) fail "the notice without a runtime says: $said" ;;

@@ -312,14 +312,14 @@ TEST_F(NewView, AQuitMessageEndsTheWaitAndStaysForTheCallersLoop) {
   EXPECT_EQ(message.wParam, 7u);
 }
 
-// ---- failures reported by a completion: a diagnostic and exit code 1
+// ---- failures reported by a completion: a diagnostic, no view, and the window left to say why
 
 struct completionFailure {
   const char* mode;
   const char* diagnostic;
 };
 
-TEST_F(NewView, EndsTheProcessWhenACompletionReportsFailure) {
+TEST_F(NewView, ReturnsNothingWhenACompletionReportsFailure) {
   const completionFailure failures[] = {
       {"environment-fails", "^tetsumado: WebView2 could not create its environment \\(0x80004005\\)\r?\n$"},
       {"controller-fails",
@@ -329,15 +329,21 @@ TEST_F(NewView, EndsTheProcessWhenACompletionReportsFailure) {
       {"no-core-web-view",
        "^tetsumado: WebView2 could not hand over the core web view \\(0x8000FFFF\\)\r?\n$"},
   };
-  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   for (const completionFailure& each : failures) {
     SCOPED_TRACE(each.mode);
-    EXPECT_EXIT(
-        {
-          const standIn runtime(each.mode);
-          newView(testing::makeWindow(200, 100), userDataFolder, address);
-        },
-        ::testing::ExitedWithCode(1), each.diagnostic);
+    const standIn runtime(each.mode);
+    const HWND window = testing::makeWindow(200, 100);
+    ::testing::internal::CaptureStderr();
+    WebView* view = newView(window, userDataFolder, address);
+    const std::string diagnostic = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(view, nullptr);
+    EXPECT_THAT(diagnostic, ::testing::ContainsRegex(each.diagnostic));
+    ASSERT_NE(findView(window), nullptr);
+    // Nothing of the runtime is left over the window, which stays for the host to fill.
+    EXPECT_FALSE(findView(window)->hasController());
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_THAT(runtime.calls(), Not(Contains(HasSubstr("Navigate"))));
+    EXPECT_EQ(runtime.faults(), "");
   }
 }
 
