@@ -11,6 +11,7 @@
 #include "embedded_pages.h"
 #include "event_log.h"
 #include "modes.h"
+#include "page_store.h"
 #include "win32_platform.h"
 
 namespace {
@@ -65,5 +66,9 @@ int main() {
   const tetsumado::launch decision = tetsumado::decideLaunch(arguments);
   if (decision.Mode != tetsumado::launchMode::none) startLogging(decision, arguments);
   const tetsumado::hostPages pages{tetsumado::trainPageBytes(), tetsumado::settingsPageBytes()};
-  return tetsumado::runLaunch(tetsumado::win32::hostPlatform(), pages, decision);
+  const int code = tetsumado::runLaunch(tetsumado::win32::hostPlatform(), pages, decision);
+  // A mode whose loop ended (a preview's window destroyed with its parent) ends here.
+  tetsumado::logEvent("ends with code " + std::to_string(code));
+  tetsumado::removeFolder(tetsumado::processPages().fallback());
+  return code;
 }

@@ -112,6 +112,26 @@ close_open_dialog "$dialog" "over the fallback pages"
 [ -f "$data" ] || fail "the file in the data folder's place was touched"
 rm -f "$data"
 
+# 1d. A data folder whose path the runtime spells its own way (a lower-case drive letter, a space,
+# '#' and letters beyond ASCII; the stand-in spells addresses as Chromium does): Save saves and
+# Cancel cancels. cmd sets LOCALAPPDATA for the one program it starts (Wine sets it for every other).
+odd_local='c:\users\root\Temp\Jo #1 Jürgen 日本'
+odd_data="$("$run" winepath -u "$odd_local" 2>/dev/null | tr -d '\r')/TetsumadoSaver"
+rm -rf "$odd_data"
+windows_program=$("$run" winepath -w "$program" 2>/dev/null | tr -d '\r')
+for reply in '{"action":"save","dim":45,"clock":"12"}' '{"action":"cancel"}'; do
+  : >"$work/calls.log"
+  LANG=C.UTF-8 TETSUMADO_STAND_IN_REPLY=$reply timeout 120 "$run" cmd /c set "LOCALAPPDATA=$odd_local" "&&" \
+    "$windows_program" /c 2>"$work/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "the dialog in $odd_local ended with $status after $reply: $(cat "$work/err")"
+  grep -q '^CoreWebView2.Navigate(file:///c:/users/root/Temp/Jo%20%231%20J%C3%BCrgen%20%E6%97%A5%E6%9C%AC/TetsumadoSaver/settings.html' \
+    "$work/calls.log" || fail "the dialog in $odd_local opened: $(grep Navigate "$work/calls.log")"
+done
+grep -Eq '"dim": ?45' "$odd_data/settings.json" 2>/dev/null ||
+  fail "Save in $odd_local did not save: $(cat "$odd_data/settings.json" 2>&1)"
+rm -rf "$odd_data"
+
 # 2. The show, with a runtime that fails to make a controller: one line, the window says what is
 # missing instead of staying black, and the show still ends as it always does, with 0.
 : >"$work/calls.log"
