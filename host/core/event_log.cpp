@@ -4,8 +4,8 @@
 #include <mutex>
 #include <system_error>
 
-// The one place in the core that calls the OS directly: an append that is a single write is what
-// keeps lines of different processes apart, and neither C++ streams nor C stdio promise that.
+// The one place in the core that calls the OS directly: an append that is one step is what keeps
+// lines of different processes apart, and neither C++ streams nor C stdio promise that.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -54,13 +54,20 @@ std::string localTimeNow() {
 
 bool appendWhole(const fs::path& file, std::string_view bytes) {
 #ifdef _WIN32
-  // Append-only access: Windows moves to the end and writes in one step.
-  const HANDLE handle =
-      CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
+  // Writers take turns on a byte far past any real end, so that finding the end and writing there
+  // is one step for every process (Wine does not make an append-only handle's writes atomic).
+  OVERLAPPED turn{};
+  turn.Offset = 0;
+  turn.OffsetHigh = 0x40000000;
+  const bool locked = LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &turn);
   DWORD written = 0;
-  const BOOL wrote = WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  LARGE_INTEGER end{};
+  const bool wrote = SetFilePointerEx(handle, end, nullptr, FILE_END) &&
+                     WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  if (locked) UnlockFileEx(handle, 0, 1, 0, &turn);
   CloseHandle(handle);
   return wrote && written == bytes.size();
 #else
