@@ -16,12 +16,12 @@
 // - Ending: exitProcess and quit end the process at once, without tearing windows down; they
 //   never return. loop() returns only when a host window is destroyed; the mode then returns and
 //   the entry returns 0.
-// - newView returns only when the web view is ready or has failed; false leaves the window black
-//   and the mode goes on. A failure reported by the web engine while completing the creation ends
-//   the process with code 1 (the backend does that itself). The message callback, when given,
+// - newView returns only when the web view is ready or has failed; on false the mode has the
+//   window say what is missing (showReason) and goes on. The message callback, when given,
 //   receives each text message the page posts, on the main thread, during loop().
-// - Nothing here reports errors: a failed OS call yields the documented fallback and the mode
-//   goes on.
+// - A failed OS call yields the documented fallback and the mode goes on. What a user needs to
+//   know (no web view, a save that failed) the modes show with showReason and showNotice; the
+//   rest goes to the log (event_log.h).
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +53,20 @@ struct windowSpec {
   std::string Title;  // dialog only
 
   bool operator==(const windowSpec&) const = default;
+};
+
+// A message shown over a window until the user dismisses it. With Link set, it asks whether to open
+// that address in the user's browser, and opens it if they agree.
+struct notice {
+  std::string Text;
+  std::string Link;
+};
+
+// What became of a settings save: Saved, or the folder it should have gone to and the system's reason.
+struct saveOutcome {
+  bool Saved = true;
+  std::string Folder;
+  std::string Reason;
 };
 
 // Receives each web message, UTF-8; a message that is not text arrives as "".
@@ -100,6 +114,11 @@ class platform {
   virtual bool newView(windowHandle window, const std::string& address, messageCallback callback) = 0;
   // Moves the keyboard focus into the window's web view, if it has one that is ready.
   virtual void focusView(windowHandle window) = 0;
+  // Draws text (lines apart with \n) centred in a window that has no working web view.
+  virtual void showReason(windowHandle window, std::string_view text) = 0;
+  // Shows the notice over the window (0: over no window); returns once the user has dismissed it.
+  // Called from the mode or from a message callback, never from inside the web engine's own events.
+  virtual void showNotice(windowHandle over, const notice& shown) = 0;
 
   // Runs the message loop until a host window is destroyed.
   virtual void loop() = 0;
@@ -114,12 +133,19 @@ class platform {
   virtual std::uint64_t lastInputTick() = 0;  // any value that changes whenever input arrives
   virtual void sleepMs(std::uint32_t milliseconds) = 0;
 
-  // Storage; the defaults use the per-user data folder.
+  // Storage; the defaults use the per-user data folder. writeAsset puts the pages where they can be
+  // read back (the data folder, else a fallback folder: see page_store.h) and returns the page's
+  // file, or an empty path when the pages can only be served from memory (memoryPageURL).
   virtual std::filesystem::path writeAsset(std::string_view name, std::string_view bytes);
   virtual settings loadSettings();
-  virtual void saveSettings(const settings& value);
+  virtual saveOutcome saveSettings(const settings& value);
   // A random order of the numbers 0 to 8, different on every run.
   virtual std::array<int, 9> carOrder();
 };
+
+class pageStore;
+// The page store behind the default writeAsset, one per process (the backends remove its fallback
+// folder when the process ends).
+pageStore& processPages();
 
 }  // namespace tetsumado

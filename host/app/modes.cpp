@@ -1,11 +1,15 @@
 #include "modes.h"
 
+#include <cstdio>
 #include <string>
 
 #include "cars.h"
+#include "data_folder.h"
+#include "event_log.h"
 #include "geometry.h"
 #include "input_watch.h"
 #include "page_address.h"
+#include "user_texts.h"
 #include "web_message.h"
 
 namespace tetsumado {
@@ -29,6 +33,22 @@ queryValues showQuery(const settings& chosen, const monitorCars& share) {
   return values;
 }
 
+std::string describeRect(const rect& r) {
+  return std::to_string(r.Left) + "," + std::to_string(r.Top) + "-" + std::to_string(r.Right) + "," +
+         std::to_string(r.Bottom);
+}
+
+// A notice is gone once it is answered: standard error and the log keep it, on one line.
+void showNoticeAndKeepIt(platform& host, windowHandle over, const notice& shown) {
+  std::string oneLine = shown.Text;
+  for (char& c : oneLine)
+    if (c == '\n') c = ' ';
+  std::fprintf(stderr, "tetsumado: notice: %s\n", oneLine.c_str());
+  std::fflush(stderr);
+  logEvent("notice shown: " + oneLine);
+  host.showNotice(over, shown);
+}
+
 rect boundsAt(point topLeft, size extent) {
   return {topLeft.X, topLeft.Y, std::int32_t(std::int64_t{topLeft.X} + extent.Width),
           std::int32_t(std::int64_t{topLeft.Y} + extent.Height)};
@@ -45,8 +65,11 @@ void runFull(platform& host, const hostPages& pages) {
   host.hideCursor();
   for (const monitorCars& share : shareCars(screens, host.carOrder())) {
     const windowHandle window = host.createWindow({windowKind::show, share.Monitor, 0, ""});
+    logEvent("monitor " + describeRect(share.Monitor) + " cars " + joined(share.Cars) + " seat " +
+             std::to_string(share.Seat));
     // Each view is ready before the next window is made, so the windows come up in order.
-    host.newView(window, fileURL(page, showQuery(chosen, share)), nullptr);
+    if (!host.newView(window, pageURL(page, "tetsumado.html", showQuery(chosen, share)), nullptr))
+      host.showReason(window, runtimeMissingLines());
   }
   host.startBackground([&host] { watchInput(host); });
   host.loop();
@@ -62,7 +85,8 @@ void runPreview(platform& host, const hostPages& pages, windowHandle parent) {
   queryValues values = host.loadSettings().query();
   values["cars"] = {"1"};
   const auto page = host.writeAsset("tetsumado.html", pages.Train);
-  host.newView(window, fileURL(page, values), nullptr);
+  if (!host.newView(window, pageURL(page, "tetsumado.html", values), nullptr))
+    host.showReason(window, runtimeMissingShort);
   host.loop();
 }
 
@@ -84,8 +108,14 @@ void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
     host.keepOwner(owner);
     host.enableWindow(owner, false);
   }
-  const std::string address = fileURL(page, host.loadSettings().query());
-  host.newView(dialog, address, [&host](std::string_view text) { actOnMessage(host, text); });
+  const std::string address = pageURL(page, "settings.html", host.loadSettings().query());
+  if (!host.newView(dialog, address,
+                    [&host, dialog](std::string_view text) { actOnMessage(host, dialog, text); })) {
+    // An empty dialog helps nobody: say what is missing, then end as a closed dialog does.
+    host.showNotice(dialog,
+                    {runtimeMissingNotice(pathText(writtenLogFile())), std::string(runtimeDownloadPage)});
+    host.quit();
+  }
   host.focusView(dialog);
   host.loop();
 }
@@ -124,11 +154,35 @@ void watchParent(platform& host, windowHandle parent) {
   }
 }
 
-void actOnMessage(platform& host, std::string_view text) {
+void actOnMessage(platform& host, windowHandle dialog, std::string_view text) {
   const std::optional<webMessage> message = decodeWebMessage(text);
   if (!message) return;
-  if (const std::optional<settings> chosen = settingsToSave(*message)) host.saveSettings(*chosen);
+  if (const std::optional<settings> chosen = settingsToSave(*message)) {
+    const saveOutcome saved = host.saveSettings(*chosen);
+    if (!saved.Saved) {
+      logEvent("settings not saved in " + saved.Folder + ": " + saved.Reason);
+      showNoticeAndKeepIt(host, dialog, {saveFailedNotice(saved.Folder, saved.Reason), ""});
+      return;
+    }
+    logEvent("settings saved");
+  } else {
+    logEvent("settings dialog closed by its page without saving");
+  }
   host.quit();
+}
+
+std::string_view logModeName(const launch& decision) {
+  switch (decision.Mode) {
+    case launchMode::full:
+      return "show";
+    case launchMode::preview:
+      return "preview";
+    case launchMode::config:
+      return "settings";
+    case launchMode::none:
+      break;
+  }
+  return "none";
 }
 
 }  // namespace tetsumado

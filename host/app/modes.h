@@ -28,7 +28,11 @@ int runLaunch(platform& host, const hostPages& pages, const launch& decision);
 [[noreturn]] void watchParent(platform& host, windowHandle parent);
 
 // The settings dialog's message callback: saves on the save message, closes on anything that
-// decodes, ignores the rest.
-void actOnMessage(platform& host, std::string_view text);
+// decodes, ignores the rest. A save that fails is no save: the dialog stays open and a notice over
+// it says why.
+void actOnMessage(platform& host, windowHandle dialog, std::string_view text);
+
+// The name each line of the log gives the mode.
+std::string_view logModeName(const launch& decision);
 
 }  // namespace tetsumado

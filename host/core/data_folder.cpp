@@ -1,5 +1,6 @@
 #include "data_folder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -68,6 +69,11 @@ fs::path dataDir() {
   return folder;
 }
 
+std::string pathText(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 fs::path settingsPath() { return dataDir() / "settings.json"; }
 
 std::optional<std::string> readWholeFile(const fs::path& path, std::size_t limit) {
@@ -87,17 +93,20 @@ std::optional<std::string> readWholeFile(const fs::path& path, std::size_t limit
   return content;
 }
 
-bool replaceFileContent(const fs::path& path, std::string_view bytes) {
+std::error_code replaceFileContentGivingError(const fs::path& path, std::string_view bytes) {
   fs::path temporary = path;
   temporary += "." + randomSuffix() + ".tmp";
   {
+    errno = 0;
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
+      // Streams keep no error of their own; the C library's errno holds the last one.
+      const std::error_code failed(errno != 0 ? errno : EIO, std::generic_category());
       std::error_code ignored;
       fs::remove(temporary, ignored);
-      return false;
+      return failed;
     }
   }
   std::error_code ec;
@@ -105,9 +114,41 @@ bool replaceFileContent(const fs::path& path, std::string_view bytes) {
   if (ec) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    return false;
+    return ec;
   }
-  return true;
+  return {};
+}
+
+bool replaceFileContent(const fs::path& path, std::string_view bytes) {
+  return !replaceFileContentGivingError(path, bytes);
+}
+
+bool writePageFile(const fs::path& path, std::string_view bytes) {
+  if (!fileHasContent(path, bytes)) replaceFileContent(path, bytes);
+  return fileHasContent(path, bytes);
+}
+
+fs::path makePrivateTemporaryFolder() {
+  const fs::path base = temporaryFolder();
+  if (base.empty()) return {};
+#ifdef _WIN32
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const fs::path folder = base / ("tetsumado-" + randomSuffix());
+    std::error_code ec;
+    if (fs::create_directory(folder, ec)) return folder;
+  }
+  return {};
+#else
+  std::string pattern = (base / "tetsumado-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};  // mode 0700
+  return fs::path(pattern);
+#endif
+}
+
+void removeFolder(const fs::path& folder) {
+  if (folder.empty()) return;
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
 }
 
 fs::path writeAsset(std::string_view name, std::string_view bytes) {
@@ -124,6 +165,12 @@ settings loadSettings() {
 
 bool saveSettings(settings value) {
   return replaceFileContent(settingsPath(), settingsFileBytes(std::move(value)));
+}
+
+std::string saveSettingsGivingReason(settings value) {
+  const std::error_code failed =
+      replaceFileContentGivingError(settingsPath(), settingsFileBytes(std::move(value)));
+  return failed ? failed.message() : std::string();
 }
 
 }  // namespace tetsumado

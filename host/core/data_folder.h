@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "settings.h"
 
@@ -13,15 +14,29 @@ namespace tetsumado {
 // LOCALAPPDATA when set; otherwise on Windows the temporary folder, elsewhere the XDG data home.
 // Joined with "TetsumadoSaver" and created (failures ignored) on every call.
 std::filesystem::path dataDir();
+// A path as UTF-8 text, for the log and for messages (never the ANSI code page's lossy form).
+std::string pathText(const std::filesystem::path& path);
 std::filesystem::path settingsPath();
 
 // Writes the page into the data folder unless an identical copy is there; returns its path either way.
 std::filesystem::path writeAsset(std::string_view name, std::string_view bytes);
 
+// Writes the page unless an identical copy is there; whether the file then reads back whole.
+bool writePageFile(const std::filesystem::path& path, std::string_view bytes);
+
+// A fresh folder of the current user's own under the temporary folder (on Linux readable by nobody
+// else; on Windows the user's temporary folder is already private); empty when it cannot be made.
+std::filesystem::path makePrivateTemporaryFolder();
+
+// Removes a folder and everything in it; failures are ignored.
+void removeFolder(const std::filesystem::path& folder);
+
 // Never fails: anything unreadable gives the defaults.
 settings loadSettings();
 // Cleans and writes settings.json; on failure the old file stays whole. Returns whether it was written.
 bool saveSettings(settings value);
+// The same, giving the reason for a failure: empty when written, else the system's words for it.
+std::string saveSettingsGivingReason(settings value);
 
 // A settings file is a few dozen bytes; anything past this is not ours and is not read.
 inline constexpr std::size_t settingsFileLimit = 1 << 20;
@@ -32,5 +47,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, std:
 
 // Replaces the file's content all at once: a reader sees the old bytes or the new, never a mix.
 bool replaceFileContent(const std::filesystem::path& path, std::string_view bytes);
+// The same, with the system's error when it fails (no error when it succeeds).
+std::error_code replaceFileContentGivingError(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tetsumado

@@ -80,4 +80,22 @@ std::string fileURL(const std::filesystem::path& path, const queryValues& values
   return fileURL(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), values);
 }
 
+std::string pageURL(const std::filesystem::path& file, std::string_view name, const queryValues& values) {
+  return file.empty() ? memoryPageURL(name, values) : fileURL(file, values);
+}
+
+std::string memoryPageURL(std::string_view name, const queryValues& values) {
+  std::string url = std::string(memoryPageScheme) + ":///";
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (staysInPath(c) && c != '/')
+      url += ch;
+    else
+      appendPercent(url, c);
+  }
+  const std::string query = encodeQuery(values);
+  if (!query.empty()) url += "?" + query;
+  return url;
+}
+
 }  // namespace tetsumado

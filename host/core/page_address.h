@@ -20,6 +20,16 @@ std::string fileURL(std::string_view utf8Path, const queryValues& values,
                     bool backslashIsSeparator = backslashSeparatesFolders);
 std::string fileURL(const std::filesystem::path& path, const queryValues& values);
 
+// Pages no folder would hold are served from memory by the Linux backend under this scheme; the
+// Windows build has no such server and shows the page's failure instead.
+inline constexpr std::string_view memoryPageScheme = "tetsumado-page";
+// "tetsumado-page:///<name>?query": hierarchical, so the settings page's relative frame address
+// finds the train page beside it.
+std::string memoryPageURL(std::string_view name, const queryValues& values);
+
+// The page's address: its file's, or the memory scheme's when writeAsset gave no file.
+std::string pageURL(const std::filesystem::path& file, std::string_view name, const queryValues& values);
+
 // "key=value&..." with keys in byte order and each key's values in the order they were added.
 std::string encodeQuery(const queryValues& values);
 

@@ -6,13 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "data_folder.h"
+#include "event_log.h"
 #include "host_window.h"
+#include "page_store.h"
 #include "resting.h"
+#include "user_texts.h"
 #include "web_view.h"
 #include "x_session.h"
 
@@ -118,6 +123,35 @@ void followSize(GtkWidget* window, windowHandle parent) {
       [window, scale](int width, int height) {
         g_idle_add(applySize, new pendingSize{window, width / scale, height / scale});
       });
+}
+
+// The fallback folder's files, spelled out ahead so that a signal handler can remove them with
+// unlink and rmdir alone.
+struct fallbackPaths {
+  std::atomic<int> Count{0};
+  char Paths[4][4096] = {};
+};
+
+fallbackPaths& fallbackToRemove() {
+  static fallbackPaths paths;
+  return paths;
+}
+
+// A page message is acted on from the main loop, not inside WebKit's own signal, since acting may
+// show a notice that waits for the user.
+struct pendingMessage {
+  messageCallback* Callback;
+  std::string Text;
+};
+
+gboolean deliverMessage(gpointer data) {
+  std::unique_ptr<pendingMessage> message(static_cast<pendingMessage*>(data));
+  (*message->Callback)(message->Text);
+  return G_SOURCE_REMOVE;
+}
+
+void logEnd(int code) {
+  logEvent("ends with code " + std::to_string(code));
 }
 
 inputProbe& watcherProbe() {
@@ -261,8 +295,14 @@ void gtkPlatform::darkCaption(windowHandle window) {
 bool gtkPlatform::newView(windowHandle window, const std::string& address, messageCallback callback) {
   const auto found = windows_.find(window);
   if (found == windows_.end()) return false;
-  GtkWidget* view = newWebView(found->second.Window, dataDir() / "WebKitGTK", address,
-                               callback ? gtk::messageCallback(std::move(callback)) : gtk::messageCallback{});
+  gtk::messageCallback deferred;
+  if (callback) {
+    auto* kept = new messageCallback(std::move(callback));  // lives as long as the process
+    deferred = [kept](std::string_view text) {
+      g_idle_add(deliverMessage, new pendingMessage{kept, std::string(text)});
+    };
+  }
+  GtkWidget* view = newWebView(found->second.Window, dataDir() / "WebKitGTK", address, std::move(deferred));
   found->second.View = view;
   if (fullScreen_) hidePointer(view);
   if (view) restWhileUnseen(found->second.Window, view);
@@ -276,16 +316,55 @@ void gtkPlatform::focusView(windowHandle window) {
   gtk_widget_grab_focus(found->second.View);
 }
 
+void gtkPlatform::showReason(windowHandle window, std::string_view text) {
+  const auto found = windows_.find(window);
+  if (found == windows_.end()) return;
+  showReasonIn(found->second.Window, std::string(text));
+  found->second.View = nullptr;
+}
+
+void gtkPlatform::showNotice(windowHandle over, const notice& shown) {
+  const bool open = runNotice(widgetOf(over), std::string(noticeTitle), shown.Text, !shown.Link.empty());
+  if (open) gtk_show_uri_on_window(nullptr, shown.Link.c_str(), GDK_CURRENT_TIME, nullptr);
+}
+
+std::filesystem::path gtkPlatform::writeAsset(std::string_view name, std::string_view bytes) {
+  std::filesystem::path file = platform::writeAsset(name, bytes);
+  const std::filesystem::path& fallback = processPages().fallback();
+  fallbackPaths& remove = fallbackToRemove();
+  if (!fallback.empty() && remove.Count.load() == 0) {
+    // Removed in this order: the pages first, the folder last.
+    const std::string paths[] = {(fallback / "tetsumado.html").string(),
+                                 (fallback / "settings.html").string(), fallback.string()};
+    int count = 0;
+    for (const std::string& path : paths)
+      if (path.size() < sizeof remove.Paths[0]) std::strcpy(remove.Paths[count++], path.c_str());
+    remove.Count.store(count);
+  }
+  return file;
+}
+
+void gtkPlatform::removeFallbackPages() {
+  fallbackPaths& remove = fallbackToRemove();
+  const int count = remove.Count.load();
+  for (int i = 0; i + 1 < count; ++i) unlink(remove.Paths[i]);
+  if (count > 0) rmdir(remove.Paths[count - 1]);
+}
+
 void gtkPlatform::loop() {
   gtk_main();
 }
 
 void gtkPlatform::quit() {
   if (owner_ != 0) activateForeign(owner_);
+  logEnd(0);
+  removeFallbackPages();
   _exit(0);
 }
 
 void gtkPlatform::exitProcess(int code) {
+  logEnd(code);
+  removeFallbackPages();
   _exit(code);
 }
 

@@ -30,6 +30,9 @@ class gtkPlatform : public platform {
 
   bool newView(windowHandle window, const std::string& address, messageCallback callback) override;
   void focusView(windowHandle window) override;
+  void showReason(windowHandle window, std::string_view text) override;
+  void showNotice(windowHandle over, const notice& shown) override;
+  std::filesystem::path writeAsset(std::string_view name, std::string_view bytes) override;
 
   void loop() override;
   [[noreturn]] void quit() override;
@@ -42,6 +45,9 @@ class gtkPlatform : public platform {
 
   // Linux only: a window of our own for watching the show at a desk (closing it ends the process).
   windowHandle createPlainWindow(int width, int height);
+  // Removes the pages' fallback folder, if one was made; safe inside a signal handler.
+  static void removeFallbackPages();
+
   // Where the embedded window of the next createWindow follows its parent's size.
   void followParentSize() { followParentSize_ = true; }
 

@@ -37,6 +37,20 @@ bool isHackOption(std::string_view name) {
 
 }  // namespace
 
+commandRequest decideRequest(const std::vector<std::string>& args) {
+  for (const auto& arg : args) {
+    if (arg.rfind("--", 0) != 0) continue;
+    std::string_view value;
+    const std::string_view name = *optionName(arg, value);
+    if (name == "help") return commandRequest::help;
+    if (name == "version") return commandRequest::version;
+    // "--s" or "--c:123" still read as the Windows forms do.
+    const bool windowsForm = name.size() == 1 || (name.size() > 1 && (name[1] == ':' || name[1] == ' '));
+    if (!isHackOption(name) && !windowsForm) return commandRequest::unknownOption;
+  }
+  return commandRequest::run;
+}
+
 hackLaunch decideHack(const std::vector<std::string>& args,
                       std::optional<std::string_view> environmentWindow) {
   bool hack = false;

@@ -26,6 +26,16 @@ struct hackLaunch {
 // A window id as X tools print it: hexadecimal with 0x (either case) or decimal.
 std::optional<std::uint64_t> readXWindowId(std::string_view text);
 
+// What the command line asks of the Linux build before anything else.
+enum class commandRequest {
+  run,            // a mode or a hack
+  help,           // --help: the usage on standard output, code 0
+  version,        // --version: the version on standard output, code 0
+  unknownOption,  // a two-dash option the build does not know: the usage on standard error, code 2
+};
+// The Windows forms (/s, -c:123, ...) are never unknown: they keep their meaning.
+commandRequest decideRequest(const std::vector<std::string>& args);
+
 // args are the arguments after the program name; environmentWindow is XSCREENSAVER_WINDOW, if set.
 hackLaunch decideHack(const std::vector<std::string>& args,
                       std::optional<std::string_view> environmentWindow);

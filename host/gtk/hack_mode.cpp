@@ -73,7 +73,7 @@ void runHack(gtkPlatform& host, const hostPages& pages, const hackLaunch& decisi
 
   if (decision.Target == hackTarget::windowed) {
     const windowHandle window = host.createPlainWindow(1280, 720);
-    host.newView(window, fileURL(page, values), nullptr);
+    host.newView(window, pageURL(page, "tetsumado.html", values), nullptr);
     host.loop();
     return;
   }
@@ -94,7 +94,7 @@ void runHack(gtkPlatform& host, const hostPages& pages, const hackLaunch& decisi
   const windowHandle window =
       host.createWindow({windowKind::preview, {0, 0, area.Right, area.Bottom}, parent, ""});
   host.startBackground([&host, parent] { watchParent(host, parent); });
-  host.newView(window, fileURL(page, values), nullptr);
+  host.newView(window, pageURL(page, "tetsumado.html", values), nullptr);
   host.loop();
 }
 

@@ -126,6 +126,57 @@ GtkWidget* plainWindow(int width, int height, const std::string& title) {
   return window;
 }
 
+void showReasonIn(GtkWidget* window, const std::string& text) {
+  static GtkCssProvider* light = [] {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, "label.tetsumado-reason { color: #f4f5f9; font-size: 20px; }",
+                                    -1, nullptr);
+    return provider;
+  }();
+  if (GtkWidget* old = gtk_bin_get_child(GTK_BIN(window))) gtk_container_remove(GTK_CONTAINER(window), old);
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_widget_set_margin_start(label, 24);
+  gtk_widget_set_margin_end(label, 24);
+  GtkStyleContext* style = gtk_widget_get_style_context(label);
+  gtk_style_context_add_class(style, "tetsumado-reason");
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(light), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_container_add(GTK_CONTAINER(window), label);
+  gtk_widget_show(label);
+}
+
+namespace {
+
+struct noticeWait {
+  GMainLoop* Loop;
+  int Answer = GTK_RESPONSE_NONE;
+};
+
+void onNoticeAnswer(GtkDialog*, int answer, gpointer data) {
+  auto* wait = static_cast<noticeWait*>(data);
+  wait->Answer = answer;
+  g_main_loop_quit(wait->Loop);
+}
+
+}  // namespace
+
+bool runNotice(GtkWidget* parent, const std::string& title, const std::string& text, bool askToOpen) {
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent ? GTK_WINDOW(parent) : nullptr, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_WARNING,
+      askToOpen ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_CLOSE, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  noticeWait wait{g_main_loop_new(nullptr, FALSE)};
+  g_signal_connect(dialog, "response", G_CALLBACK(onNoticeAnswer), &wait);
+  gtk_widget_show(dialog);
+  gtk_window_present(GTK_WINDOW(dialog));
+  g_main_loop_run(wait.Loop);
+  g_main_loop_unref(wait.Loop);
+  gtk_widget_destroy(dialog);
+  return wait.Answer == GTK_RESPONSE_YES;
+}
+
 unsigned systemDpi() {
   const double logical = gdk_screen_get_resolution(gdk_screen_get_default());
   const double dpi = (logical > 0 ? logical : 96.0) * windowScale();

@@ -27,6 +27,15 @@ GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& 
 // An ordinary resizable window for watching the show at a desk.
 GtkWidget* plainWindow(int width, int height, const std::string& title);
 
+// Puts text (lines apart with \n) centred in the window in place of whatever it held (its web
+// view), light on black like the pages.
+void showReasonIn(GtkWidget* window, const std::string& text);
+
+// A message dialog over parent (may be null) with title and text; with askToOpen, Yes and No
+// buttons. Returns once it is answered or closed: whether the answer was Yes. Not modal, so the
+// window under it still takes its close button.
+bool runNotice(GtkWidget* parent, const std::string& title, const std::string& text, bool askToOpen);
+
 // Hides the pointer over the window and everything inside it, now and whenever it is realized.
 void hidePointer(GtkWidget* widget);
 

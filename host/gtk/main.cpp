@@ -2,24 +2,33 @@
 #include <gtk/gtk.h>
 #include <signal.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
+#include "data_folder.h"
 #include "embedded_pages.h"
+#include "event_log.h"
 #include "gtk_platform.h"
 #include "hack_arguments.h"
 #include "hack_mode.h"
 #include "modes.h"
+#include "page_address.h"
+#include "user_texts.h"
+#include "web_view.h"
 #include "x_session.h"
 
 namespace {
 
-// XScreenSaver ends a hack with SIGTERM every cycle: go at once, quietly, with nothing torn down.
+// XScreenSaver ends a hack with SIGTERM every cycle: go at once, quietly, with nothing torn down
+// but the pages' fallback folder, if there is one.
 void endQuietly(int) {
+  tetsumado::gtk::gtkPlatform::removeFallbackPages();
   _exit(0);
 }
 
@@ -30,19 +39,64 @@ void installSignalHandlers() {
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
+// Answers --help, --version and unknown two-dash options; the exit code, or nothing to go on.
+std::optional<int> answerRequest(const std::vector<std::string>& args) {
+  using namespace tetsumado;
+  switch (gtk::decideRequest(args)) {
+    case gtk::commandRequest::help:
+      std::fputs(linuxUsage().c_str(), stdout);
+      return 0;
+    case gtk::commandRequest::version:
+      std::fputs(versionLine().c_str(), stdout);
+      return 0;
+    case gtk::commandRequest::unknownOption:
+      std::fputs(linuxUsage().c_str(), stderr);
+      return 2;
+    case gtk::commandRequest::run:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::string describeArguments(const std::vector<std::string>& args) {
+  std::string text;
+  for (const auto& arg : args) text += (text.empty() ? "" : " ") + ("\"" + arg + "\"");
+  return text.empty() ? "none" : text;
+}
+
+std::optional<std::string_view> pageNamed(std::string_view name) {
+  if (name == "tetsumado.html") return tetsumado::trainPageBytes();
+  if (name == "settings.html") return tetsumado::settingsPageBytes();
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace tetsumado;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Before anything that needs a display or writes a file.
+  if (const std::optional<int> answered = answerRequest(args)) {
+    std::fflush(stdout);
+    return *answered;
+  }
   gtk::prepareThreads();
   installSignalHandlers();
 
-  const std::vector<std::string> args(argv + 1, argv + argc);
   const char* environmentWindow = std::getenv("XSCREENSAVER_WINDOW");
   const gtk::hackLaunch hack = gtk::decideHack(
       args, environmentWindow ? std::optional<std::string_view>(environmentWindow) : std::nullopt);
   const launch decision = decideLaunch(args);
   if (hack.Target == gtk::hackTarget::none && decision.Mode == launchMode::none) return 0;
+
+  startLog(dataDir() / std::string(logFileName),
+           hack.Target != gtk::hackTarget::none ? "hack" : logModeName(decision));
+  logEvent("start: tetsumado " + std::string(programVersion()) + " (" + std::string(buildDescription()) +
+           "), arguments " + describeArguments(args));
+  logEvent("data folder " + pathText(dataDir()) + ", WebKitGTK " +
+           std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
+           "." + std::to_string(webkit_get_micro_version()));
+  gtk::servePagesFromMemory(std::string(memoryPageScheme), pageNamed);
 
   // The host speaks X11 (window ids, Xlib reads); under Wayland it runs through XWayland.
   gdk_set_allowed_backends("x11");
@@ -52,6 +106,7 @@ int main(int argc, char** argv) {
   char** gtkArgv = argv;
   if (!gtk_init_check(&gtkArgc, &gtkArgv)) {
     std::fprintf(stderr, "tetsumado: cannot open the X display (is DISPLAY set?)\n");
+    logEvent("cannot open the X display; ends with code 1");
     return 1;
   }
   gtk::quietOwnConnectionErrors();
@@ -65,6 +120,8 @@ int main(int argc, char** argv) {
     code = runLaunch(host, pages, decision);
   }
   // Leave without tearing GTK and WebKit down: nothing is left to save.
+  logEvent("ends with code " + std::to_string(code));
+  gtk::gtkPlatform::removeFallbackPages();
   std::fflush(nullptr);
   _exit(code);
 }

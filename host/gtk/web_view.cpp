@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "event_log.h"
+#include "host_window.h"
+#include "user_texts.h"
+
 namespace tetsumado::gtk {
 
 namespace {
@@ -32,6 +36,30 @@ constexpr const char* hostRelay = R"js(document.addEventListener('tetsumado-host
   window.webkit.messageHandlers.tetsumado.postMessage(whole ? text : '');
 });)js";
 
+pageSource& memoryPages() {
+  static pageSource source;
+  return source;
+}
+
+// Answers the memory scheme's requests with the page its path names, from the program's own bytes.
+void serveMemoryPage(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::string_view name = path ? path : "";
+  while (!name.empty() && name.front() == '/') name.remove_prefix(1);
+  const std::optional<std::string_view> bytes = memoryPages() ? memoryPages()(name) : std::nullopt;
+  if (!bytes) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page named %s", path ? path : "");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  // The bytes live as long as the program: the stream may read them without a copy.
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(bytes->data(), static_cast<gssize>(bytes->size()), nullptr);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(bytes->size()), "text/html");
+  g_object_unref(stream);
+}
+
 WebKitWebContext* sharedContext(const std::filesystem::path& profileFolder) {
   static WebKitWebContext* context = [&] {
     const std::string data = (profileFolder / "data").string();
@@ -41,6 +69,12 @@ WebKitWebContext* sharedContext(const std::filesystem::path& profileFolder) {
     WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    if (memoryPages()) {
+      webkit_web_context_register_uri_scheme(made, memoryScheme().c_str(), serveMemoryPage, nullptr, nullptr);
+      // Like file: pages, these reach nothing on the network and nothing reaches them.
+      webkit_security_manager_register_uri_scheme_as_local(webkit_web_context_get_security_manager(made),
+                                                           memoryScheme().c_str());
+    }
     return made;
   }();
   return context;
@@ -80,15 +114,56 @@ gboolean noContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
   return TRUE;
 }
 
-void onWebProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
-  std::fprintf(stderr, "tetsumado: the web process ended (%s)\n",
-               reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "out of memory");
+void diagnose(const std::string& line) {
+  std::fprintf(stderr, "tetsumado: %s\n", line.c_str());
   std::fflush(stderr);
-  _exit(1);
+  logEvent(line);
 }
 
-gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
-  std::fprintf(stderr, "tetsumado: could not load %s: %s\n", uri, error ? error->message : "unknown error");
+struct pendingReason {
+  GtkWidget* Window;
+  std::string Text;
+};
+
+gboolean showPendingReason(gpointer data) {
+  std::unique_ptr<pendingReason> reason(static_cast<pendingReason*>(data));
+  showReasonIn(reason->Window, reason->Text);
+  g_object_unref(reason->Window);
+  return G_SOURCE_REMOVE;
+}
+
+// The view's own signal is still running when this is called: the view is replaced once it is done.
+void showReasonInsteadOf(WebKitWebView* view, const std::string& text) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (!window || !GTK_IS_WINDOW(window)) return;
+  g_idle_add(showPendingReason, new pendingReason{GTK_WIDGET(g_object_ref(window)), text});
+}
+
+// The web process is started again for a view whose process ended, a few times; a process that
+// keeps ending leaves the window saying so instead of a blank or a program that is gone. Views
+// share their web process, so each view counts the ends it saw itself.
+constexpr int webProcessRestarts = 2;
+
+void onWebProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  const int ends = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), "tetsumado-ends")) + 1;
+  g_object_set_data(G_OBJECT(view), "tetsumado-ends", GINT_TO_POINTER(ends));
+  const std::string why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
+                          : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
+                                                                               : "ended";
+  diagnose("the web process ended (" + why + ")");
+  if (ends <= webProcessRestarts) {
+    webkit_web_view_reload(view);
+    return;
+  }
+  showReasonInsteadOf(view, pageNotShownLines("Its web process ended " + std::to_string(ends) + " times."));
+}
+
+gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+  // A load that a newer one replaced is no failure.
+  if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
+  const std::string reason = error ? error->message : "unknown error";
+  diagnose(std::string("could not load ") + (uri ? uri : "?") + ": " + reason);
+  showReasonInsteadOf(view, pageNotShownLines(reason));
   return TRUE;
 }
 
@@ -117,6 +192,16 @@ WebKitUserContentManager* channelFor(viewState* state) {
 }
 
 }  // namespace
+
+std::string& memoryScheme() {
+  static std::string scheme;
+  return scheme;
+}
+
+void servePagesFromMemory(const std::string& scheme, pageSource pages) {
+  memoryScheme() = scheme;
+  memoryPages() = std::move(pages);
+}
 
 bool gpuRenderNodePresent() {
   for (int node = 128; node < 192; ++node) {

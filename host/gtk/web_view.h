@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ using messageCallback = std::function<void(std::string_view)>;
 // The view fills window (a GtkWindow with no child yet) and starts loading address.
 GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder,
                       const std::string& address, messageCallback onMessage);
+
+// The program's own bytes of the page with this name, if it has one.
+using pageSource = std::function<std::optional<std::string_view>(std::string_view name)>;
+// Serves pages under scheme (scheme:///<name>) from pages; effective for views made afterwards.
+void servePagesFromMemory(const std::string& scheme, pageSource pages);
+std::string& memoryScheme();
 
 // Whether WebKit may use the GPU: only where there is a render node. Without one its GL path
 // pushes whole frames through the X server and costs several times the CPU.

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "arguments.h"
+#include "data_folder.h"
 #include "embedded_pages.h"
+#include "event_log.h"
 #include "modes.h"
+#include "page_store.h"
 #include "win32_platform.h"
 
 namespace {
@@ -43,13 +46,29 @@ void becomeDpiAware() {
   if (set != nullptr) set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
 }
 
+void startLogging(const tetsumado::launch& decision, const std::vector<std::string>& arguments) {
+  using namespace tetsumado;
+  startLog(dataDir() / std::string(logFileName), logModeName(decision));
+  std::string described;
+  for (const auto& argument : arguments) described += (described.empty() ? "\"" : " \"") + argument + "\"";
+  logEvent("start: tetsumado " + std::string(programVersion()) + " (" + std::string(buildDescription()) +
+           "), arguments " + (described.empty() ? std::string("none") : described));
+  logEvent("data folder " + pathText(dataDir()));
+}
+
 }  // namespace
 
 int main() {
   // WebView2 needs the main thread to be a single-threaded apartment before anything else.
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   becomeDpiAware();
-  const tetsumado::launch decision = tetsumado::decideLaunch(commandArguments());
+  const std::vector<std::string> arguments = commandArguments();
+  const tetsumado::launch decision = tetsumado::decideLaunch(arguments);
+  if (decision.Mode != tetsumado::launchMode::none) startLogging(decision, arguments);
   const tetsumado::hostPages pages{tetsumado::trainPageBytes(), tetsumado::settingsPageBytes()};
-  return tetsumado::runLaunch(tetsumado::win32::hostPlatform(), pages, decision);
+  const int code = tetsumado::runLaunch(tetsumado::win32::hostPlatform(), pages, decision);
+  // A mode whose loop ended (a preview's window destroyed with its parent) ends here.
+  tetsumado::logEvent("ends with code " + std::to_string(code));
+  tetsumado::removeFolder(tetsumado::processPages().fallback());
+  return code;
 }

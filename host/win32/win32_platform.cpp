@@ -1,15 +1,21 @@
 #include "win32_platform.h"
 
 #include <dwmapi.h>
+#include <shellapi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "data_folder.h"
+#include "event_log.h"
+#include "page_store.h"
 #include "sight.h"
+#include "user_texts.h"
 #include "view_bridge.h"
 
 namespace tetsumado::win32 {
@@ -28,6 +34,23 @@ struct hostState {
 hostState& state() {
   static hostState shared;
   return shared;
+}
+
+// Page messages wait for the window's own message loop: acting on one may show a notice, and a
+// modal loop must not run inside the runtime's event handler.
+constexpr UINT pageMessageArrived = WM_APP + 0x31;
+
+std::map<HWND, messageCallback>& pageCallbacks() {
+  static std::map<HWND, messageCallback> callbacks;
+  return callbacks;
+}
+
+// The colours of the pages: light text on black.
+constexpr COLORREF reasonText = RGB(0xF4, 0xF5, 0xF9);
+
+void logEnd(int code) {
+  logEvent("ends with code " + std::to_string(code));
+  removeFolder(processPages().fallback());
 }
 
 HWND hwndOf(windowHandle handle) {
@@ -110,6 +133,7 @@ void onPowerSetting(HWND window, const POWERBROADCAST_SETTING* setting) {
     EnableWindow(owner, TRUE);
     SetForegroundWindow(owner);
   }
+  logEnd(0);
   ExitProcess(0);
 }
 
@@ -141,6 +165,16 @@ LRESULT CALLBACK wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CLOSE:
       // Closing ends the process; the window is never destroyed by it.
       quitProcess();
+    case WM_CTLCOLORSTATIC:
+      SetTextColor(reinterpret_cast<HDC>(wParam), reasonText);
+      SetBkColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 0));
+      return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
+    case pageMessageArrived: {
+      std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+      const auto found = pageCallbacks().find(window);
+      if (found != pageCallbacks().end()) found->second(*text);
+      return 0;
+    }
     case WM_SETCURSOR:
       if (state().FullScreen) {
         SetCursor(nullptr);
@@ -266,10 +300,56 @@ class win32Platform final : public platform {
   }
 
   bool newView(windowHandle window, const std::string& address, messageCallback callback) override {
-    const bool ready = openView(hwndOf(window), dataDir() / "WebView2", address, std::move(callback));
+    messageCallback deferred;
+    if (callback) {
+      pageCallbacks()[hwndOf(window)] = std::move(callback);
+      deferred = [window](std::string_view text) {
+        PostMessageW(hwndOf(window), pageMessageArrived, 0, reinterpret_cast<LPARAM>(new std::string(text)));
+      };
+    }
+    // The profile goes where the pages went: a data folder that refuses pages refuses it too.
+    const std::filesystem::path fallback = processPages().fallback();
+    const std::filesystem::path profileBase = fallback.empty() ? dataDir() : fallback;
+    const bool ready = openView(hwndOf(window), profileBase / "WebView2", address, std::move(deferred));
     // The runtime makes a view visible; one nobody could see while it was made rests from the start.
     if (ready && !pageSeen(sights()[hwndOf(window)])) showViewTo(hwndOf(window), false);
     return ready;
+  }
+
+  // A static control of our own, so that the text is the system's and any tool can read it back.
+  void showReason(windowHandle handle, std::string_view text) override {
+    HWND window = hwndOf(handle);
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    std::wstring lines;
+    for (const wchar_t c : wideFrom(text)) lines += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
+    const int fontHeight = (std::max)(12, (std::min)(40, height / 24));
+    HFONT font =
+        CreateFontW(-fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
+    const int margin = (std::max)(4, width / 20);
+    RECT measured{0, 0, (std::max)(1, width - 2 * margin), 0};
+    HDC context = GetDC(window);
+    HGDIOBJ previous = SelectObject(context, font);
+    DrawTextW(context, lines.c_str(), int(lines.size()), &measured, DT_CALCRECT | DT_CENTER | DT_WORDBREAK);
+    SelectObject(context, previous);
+    ReleaseDC(window, context);
+    const int textHeight = (std::min)(height, int(measured.bottom - measured.top));
+    HWND label = CreateWindowExW(0, L"STATIC", lines.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER, margin,
+                                 (height - textHeight) / 2, (std::max)(1, width - 2 * margin), textHeight,
+                                 window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    logEvent("window shows: " + std::string(text));
+  }
+
+  void showNotice(windowHandle over, const notice& shown) override {
+    const UINT buttons = shown.Link.empty() ? MB_OK : MB_YESNO;
+    const int answer = MessageBoxW(hwndOf(over), wideFrom(shown.Text).c_str(), wideFrom(noticeTitle).c_str(),
+                                   buttons | MB_ICONWARNING | MB_SETFOREGROUND);
+    if (answer == IDYES)
+      ShellExecuteW(nullptr, L"open", wideFrom(shown.Link).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }
 
   void focusView(windowHandle window) override { focusViewIn(hwndOf(window)); }
@@ -283,7 +363,10 @@ class win32Platform final : public platform {
   }
 
   [[noreturn]] void quit() override { quitProcess(); }
-  [[noreturn]] void exitProcess(int code) override { ExitProcess(UINT(code)); }
+  [[noreturn]] void exitProcess(int code) override {
+    logEnd(code);
+    ExitProcess(UINT(code));
+  }
 
   void startBackground(std::function<void()> task) override { std::thread(std::move(task)).detach(); }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "recording_platform.h"
+#include "user_texts.h"
 
 namespace tetsumado {
 namespace {
@@ -129,6 +130,62 @@ TEST(FullShow, GoesOnWhenWebViewsCannotBeCreated) {
   EXPECT_EQ(host.Created.size(), 2u);
   EXPECT_THAT(host.Calls, ::testing::IsSupersetOf({"startBackground", "loop"}));
   EXPECT_EQ(host.Calls.back(), "loop");
+}
+
+// Without a web view each window says what is missing instead of staying black; the settings
+// dialog says it in a notice that offers the download page, then ends as a closed dialog does.
+TEST(NoWebView, EveryModeSaysWhatIsMissing) {
+  {
+    recordingPlatform host;
+    host.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
+    host.ViewsReady = false;
+    runFull(host, pages);
+    EXPECT_THAT(host.Reasons, ElementsAre("101: " + runtimeMissingLines(), "102: " + runtimeMissingLines()));
+    EXPECT_EQ(
+        runtimeMissingLines(),
+        "Kiriwa Line Tetsumado needs the Microsoft Edge WebView2 Runtime.\n"
+        "Install the Evergreen WebView2 Runtime from Microsoft's WebView2 page, then start the screen saver "
+        "again.");
+  }
+  {
+    recordingPlatform host;
+    host.Windows[5678] = {0, 0, 152, 114};
+    host.ViewsReady = false;
+    runPreview(host, pages, 5678);
+    EXPECT_THAT(host.Reasons, ElementsAre("101: Needs the WebView2 Runtime."));
+    EXPECT_EQ(host.Calls.back(), "loop");
+  }
+  {
+    recordingPlatform host;
+    host.WorkAreas[0] = {0, 0, 1920, 1080};
+    host.ViewsReady = false;
+    EXPECT_THROW(runConfig(host, pages, 0), processEnded);
+    EXPECT_THAT(host.Calls, ::testing::IsSupersetOf({"newView 101 with callback", "showNotice 101", "quit"}));
+    EXPECT_EQ(host.Calls.back(), "quit");
+    ASSERT_EQ(host.Notices.size(), 1u);
+    EXPECT_THAT(host.Notices[0].Text, ::testing::StartsWith(runtimeMissingLines()));
+    EXPECT_EQ(host.Notices[0].Link, "https://developer.microsoft.com/microsoft-edge/webview2/");
+    EXPECT_TRUE(host.Reasons.empty());
+  }
+}
+
+// A page that only memory holds opens by the memory scheme, beside its partner.
+TEST(MemoryPages, OpenByTheMemorySchemeInEveryMode) {
+  struct memoryHost : recordingPlatform {
+    std::filesystem::path writeAsset(std::string_view name, std::string_view bytes) override {
+      recordingPlatform::writeAsset(name, bytes);
+      return {};
+    }
+  };
+  memoryHost full;
+  full.Monitors = {{0, 0, 1920, 1080}};
+  runFull(full, pages);
+  memoryHost dialog;
+  dialog.WorkAreas[0] = {0, 0, 1920, 1080};
+  dialog.Saved = {35, "12"};
+  runConfig(dialog, pages, 0);
+  EXPECT_THAT(full.Addresses, ElementsAre("tetsumado-page:///tetsumado.html?cars=1&carset=1&seat=0"));
+  EXPECT_THAT(dialog.Addresses, ElementsAre("tetsumado-page:///settings.html?clock=12&dim=35"));
 }
 
 TEST(Preview, FillsTheParentWithOneCarAndWatchesItBeforeTheView) {

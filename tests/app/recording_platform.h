@@ -28,6 +28,7 @@ class recordingPlatform : public platform {
   std::deque<point> Pointers;  // one per pointer() read; the last one repeats
   std::deque<std::uint64_t> Ticks;
   std::deque<bool> ParentAlive;  // one per isWindow() read; the last one repeats
+  std::string SaveFailure;       // the reason every save fails with; empty: saves succeed
 
   // What happened.
   std::vector<std::string> Calls;
@@ -36,6 +37,8 @@ class recordingPlatform : public platform {
   std::map<windowHandle, messageCallback> Callbacks;
   std::vector<std::function<void()>> Background;
   std::vector<settings> Writes;
+  std::vector<std::string> Reasons;  // "window: text", one per showReason
+  std::vector<notice> Notices;
   std::uint32_t SleptMs = 0;
 
   void setFullScreen() override { Calls.push_back("setFullScreen"); }
@@ -91,6 +94,14 @@ class recordingPlatform : public platform {
     return ViewsReady;
   }
   void focusView(windowHandle window) override { Calls.push_back("focusView " + std::to_string(window)); }
+  void showReason(windowHandle window, std::string_view text) override {
+    Calls.push_back("showReason " + std::to_string(window));
+    Reasons.push_back(std::to_string(window) + ": " + std::string(text));
+  }
+  void showNotice(windowHandle over, const notice& shown) override {
+    Calls.push_back("showNotice " + std::to_string(over));
+    Notices.push_back(shown);
+  }
   void loop() override { Calls.push_back("loop"); }
   [[noreturn]] void quit() override {
     Calls.push_back("quit");
@@ -130,9 +141,11 @@ class recordingPlatform : public platform {
     Calls.push_back("loadSettings");
     return Saved;
   }
-  void saveSettings(const settings& value) override {
+  saveOutcome saveSettings(const settings& value) override {
     Calls.push_back("saveSettings");
+    if (!SaveFailure.empty()) return {false, "/data", SaveFailure};
     Writes.push_back(value);
+    return {};
   }
   std::array<int, 9> carOrder() override {
     Calls.push_back("carOrder");

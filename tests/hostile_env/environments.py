@@ -9,6 +9,7 @@ SAVED = b'{\n  "dim": 35,\n  "clock": "12"\n}'  # a file a user saved earlier: m
 SAVED_BY_DIALOG = '{\n  "dim": 35,\n  "clock": "24"\n}'  # brightness 100 % less 7 steps, 24-hour kept
 PROFILES = {"WebKitGTK", "WebView2", "EBWebView"}  # the web engines' own folders, not ours to judge
 PAGES = {"tetsumado.html", "settings.html"}
+LOGS = {"tetsumado.log", "tetsumado.log.1"}  # the program's own log, one line per event
 
 
 class Unavailable(Exception):
@@ -21,6 +22,7 @@ class Environment:
         self.folder = os.path.join(local, "TetsumadoSaver")
         self.writable = True  # whether pages and settings.json can be written at all
         self.settings_readable = True  # whether a settings.json there holds settings we take
+        self.settings_writable = True  # whether a save can replace settings.json
         self.cleanups = []
         self.kept = {}  # path: what it held before the run (bytes, or a stat key for big files)
 
@@ -67,7 +69,7 @@ def leftovers(env):
         return []
     found = []
     for name in os.listdir(env.folder):
-        if name in PROFILES or name == "settings.json":
+        if name in PROFILES or name in LOGS or name == "settings.json":
             continue
         if name in PAGES:
             if not whole_page(os.path.join(env.folder, name)):
@@ -98,6 +100,7 @@ def _write(path, content):
 def folder_is_file(env):
     _write(env.folder, b"a file where the data folder would be\n")
     env.writable = False
+    env.settings_writable = False
     env.keep(env.folder)
 
 
@@ -108,6 +111,7 @@ def folder_not_writable(env):
     if _run(["chattr", "+i", env.folder]).returncode != 0:
         raise Unavailable("chattr +i is refused here")
     env.writable = False
+    env.settings_writable = False
     env.keep(env.settings)
 
 
@@ -118,6 +122,7 @@ def read_only_fs(env):
     if result.returncode != 0:
         raise Unavailable(f"cannot remount read-only: {result.stderr.strip()}")
     env.writable = False
+    env.settings_writable = False
     env.keep(env.settings)
 
 
@@ -133,12 +138,14 @@ def full_fs(env):
     finally:
         os.close(filler)
     env.writable = False
+    env.settings_writable = False
     env.keep(env.settings)
 
 
 def settings_is_folder(env):
     _write(os.path.join(env.settings, "inside.txt"), b"a folder named settings.json\n")
     env.settings_readable = False
+    env.settings_writable = False
     env.keep(env.settings)
 
 

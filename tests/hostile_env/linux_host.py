@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The Linux program in a hostile data folder: linux_host.py PROGRAM ENVIRONMENT.
 
-The show (/s) comes up, stays up and ends on a key with code 0; the dialog (/c) comes up and either
-saves (where it can: brightness 100 % and 24-hour, proving the defaults were shown) or is closed by
-its window's close button with code 0. A settings.json that was there stays as it was unless a save
-was made, and nothing but whole pages and settings.json is left in the data folder."""
+The show (/s) comes up with the train page drawn (from a fallback folder where the data folder takes
+no pages), stays up and ends on a key with code 0; the dialog (/c) shows its form and saves where it
+can (brightness 100 % and 24-hour, proving the defaults were shown). Where it cannot, the dialog stays
+open under a notice that names the folder and the reason, and Escape then ends it with code 0. A
+settings.json that was there stays as it was unless a save was made, nothing but whole pages,
+settings.json and the log is left in the data folder, and no fallback folder outlives the program."""
 
 import ctypes
 import os
@@ -52,39 +54,70 @@ def check_folder(env, saved):
     assert not left, f"left in the data folder: {left}"
 
 
+def program_env(scratch, env):
+    """Its own temporary folder, so that a fallback folder left behind would be seen."""
+    return {"LOCALAPPDATA": env.local, "TMPDIR": scratch.folder("tmp")}
+
+
+def check_no_fallback_left(scratch):
+    left = os.listdir(scratch.path("tmp"))
+    assert not left, f"left in the temporary folder: {left}"
+
+
 def show(scratch, server, env):
-    program = h.Program(scratch, server, ["/s"], env={"LOCALAPPDATA": env.local}, name="show")
+    program = h.Program(scratch, server, ["/s"], env=program_env(scratch, env), name="show")
     h.wait_for("the show's window", lambda: program.windows())
-    if env.writable:
-        linux_cases.wait_drawn(server, [((0, 0, 1920, 1080), 1)])
+    # A settings.json saved earlier still counts where it can be read: the show is dimmed by it.
+    kept = env.kept.get(env.settings)
+    dim = 35 if kept == ("bytes", envs.SAVED) else 0
+    linux_cases.wait_drawn(server, [((0, 0, 1920, 1080), 1)], dim=dim)
     linux_cases.past_grace()
     assert program.alive(), f"the show ended by itself with {program.proc.returncode}"
     server.press_ending("shift")
     assert program.wait_exit() == 0, f"the show ended with {program.proc.returncode}"
     check_folder(env, saved=False)
+    check_no_fallback_left(scratch)
+    print(f"show: {program.output().strip()}")
+
+
+NOTICE_TITLE = "Kiriwa Line Tetsumado"
+SAVE_FAILED = "tetsumado: notice: Your settings could not be saved in "
+
+
+def save_refused(scratch, server, env, program, window):
+    """The dialog stays open under a notice naming the folder and the reason; once the notice is
+    closed, Escape still ends the dialog."""
+    h.wait_for("the notice of the failed save", lambda: SAVE_FAILED in program.output())
+    line = next(l for l in program.output().splitlines() if l.startswith(SAVE_FAILED))
+    print(line)
+    assert line.startswith(SAVE_FAILED + env.folder + ": "), line
+    notice = h.wait_for("the notice's window", lambda: next(
+        (w for w in program.windows() if server.window_name(w["id"]) == NOTICE_TITLE), None))
+    assert program.alive(), f"a failed save ended the dialog with {program.proc.returncode}"
+    assert window["id"] in [w["id"] for w in program.windows()], "the dialog went away under the notice"
+    send_close(server.display, notice["id"])
+    h.wait_for("the notice to go", lambda: all(w["id"] != notice["id"] for w in program.windows()))
+    server.xdotool("mousemove", str(window["x"] + 300), str(window["y"] + 400))
+    server.press_ending("Escape")
+    assert program.wait_exit() == 0, f"the dialog ended with {program.proc.returncode}"
+    check_folder(env, saved=False)
+    check_no_fallback_left(scratch)
 
 
 def dialog(scratch, server, env):
-    program = h.Program(scratch, server, ["/c"], env={"LOCALAPPDATA": env.local}, name="dialog")
+    program = h.Program(scratch, server, ["/c"], env=program_env(scratch, env), name="dialog")
     window = h.wait_for("the settings dialog", lambda: (program.windows() or [None])[0])
     assert server.window_name(window["id"]) == linux_cases.DIALOG_TITLE
-    if not env.writable:
-        # No page could be written, so nothing in the window answers keys; its close button still ends it.
-        linux_cases.past_grace()
-        assert program.alive(), f"the dialog ended by itself with {program.proc.returncode}"
-        send_close(server.display, window["id"])
-        assert program.wait_exit() == 0, f"the dialog ended with {program.proc.returncode}"
-        check_folder(env, saved=False)
-        return
     box = (window["x"] + 24, window["y"] + 24, window["x"] + 36, window["y"] + 70)
     h.wait_for("the settings form", lambda: server.screenshot().fraction(
         box, lambda r, g, b: h.near((r, g, b), linux_cases.GREEN)) > 0.9, interval=0.5)
     # Tab to the brightness slider, down seven steps of 5 %, Enter saves.
     server.press_ending("Tab", *["Left"] * 7, "Return")
-    assert program.wait_exit() == 0, f"the dialog ended with {program.proc.returncode}"
-    if os.path.isdir(env.settings):
-        check_folder(env, saved=False)  # the save could not replace a folder
+    if not env.settings_writable:
+        save_refused(scratch, server, env, program, window)
         return
+    assert program.wait_exit() == 0, f"the dialog ended with {program.proc.returncode}"
+    check_no_fallback_left(scratch)
     with open(env.settings, encoding="utf-8") as f:
         assert f.read() == envs.SAVED_BY_DIALOG, "the dialog did not start from 100 % and 24-hour"
     check_folder(env, saved=True)

@@ -2,10 +2,11 @@
 """The Windows program under Wine in a hostile data folder:
 windows_host.py ENVIRONMENT --scr Tetsumado.scr --probe probe.exe --root REPO
 
-Wine has no WebView2, so each view reports it could not be made and its window stays black. The show
-(/s) must still come up, stay up and end on a key with code 0; the dialog (/c) must come up and end
-on WM_CLOSE with code 0. A settings.json that was there stays as it was, and nothing but whole pages
-and settings.json is left in the data folder."""
+Wine has no WebView2, so each view reports it could not be made, and each window says so instead of
+staying black. The show (/s) must still come up, say what is missing, stay up and end on a key with
+code 0; the dialog (/c) must come up, show a notice over itself that says what is missing, and end on
+WM_CLOSE with code 0. A settings.json that was there stays as it was, and nothing but whole pages,
+settings.json and the log is left in the data folder."""
 
 import argparse
 import fcntl
@@ -15,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import traceback
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -39,6 +41,41 @@ def start(session, env, mode):
     return session.start("cmd", "/c", *setting, windows_path(os.path.abspath(session.args.scr)), mode)
 
 
+RUNTIME_MISSING = "Kiriwa Line Tetsumado needs the Microsoft Edge WebView2 Runtime."
+HOW_TO_GET = ("Install the Evergreen WebView2 Runtime from Microsoft's WebView2 page, then start the screen saver "
+              "again.")
+
+
+def wait_until(what, ready):
+    end = time.monotonic() + e2e.DEADLINE_S
+    while not ready():
+        if time.monotonic() > end:
+            raise e2e.Failure(f"gave up waiting for {what}")
+        time.sleep(0.2)
+
+
+def texts(session, kind, count=1):
+    """The probe's lines of one kind ("label", "notice-title", "notice-text"), once there are count."""
+    found = []
+
+    def seen():
+        found[:] = [line.split(" ", 2)[2] for line in session.probe("texts").splitlines()
+                    if line.startswith(kind + " ")]
+        return len(found) >= count
+
+    wait_until(f"{count} {kind} line(s) from the probe", seen)
+    return found
+
+
+def log_events(env, mode):
+    """The events tetsumado.log holds for one mode, without time and process id."""
+    with open(os.path.join(env.folder, "tetsumado.log"), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    for line in lines:
+        e2e.check(re.match(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d pid \d+ (show|settings): ", line), f"log line {line!r}")
+    return [line.split(f" {mode}: ", 1)[1] for line in lines if f" {mode}: " in line]
+
+
 def check_folder(env):
     print(f"  the data folder holds: {sorted(os.listdir(env.folder)) if os.path.isdir(env.folder) else 'no folder'}")
     changed = env.changed()
@@ -53,6 +90,8 @@ def show(session, env):
         program.wait_for_errors(1)
         e2e.check_show_windows(session.wait_for_windows(1), [(0, 0, 1920, 1080)])
         e2e.check(program.stays_running(e2e.GRACE_S + 1.0), f"the show ended by itself: {program.errors}")
+        labels = texts(session, "label")
+        e2e.check(labels == [RUNTIME_MISSING + "\\n" + HOW_TO_GET], f"the show window says {labels}")
         session.x(["xdotool", "key", "a"])
         code = program.ends()
         e2e.check(code == 0, f"the show ended with {code}: {program.errors}")
@@ -61,6 +100,11 @@ def show(session, env):
     print(f"show: {program.errors}")
     if env.writable:  # the page written where it belongs shows LOCALAPPDATA reached the program
         e2e.check(os.path.exists(os.path.join(env.folder, "tetsumado.html")), "no page in the data folder")
+        events = log_events(env, "show")
+        for expected in ('start: tetsumado 1.0.0 (Windows x64 build', "no WebView2 runtime is registered",
+                         "no installed WebView2 runtime was found", "monitor 0,0-1920,1080 cars 1 seat 0",
+                         "window shows: " + RUNTIME_MISSING, "ends with code 0"):
+            e2e.check(any(e.startswith(expected) for e in events), f"the log has no {expected!r}: {events}")
     check_folder(env)
 
 
@@ -71,6 +115,14 @@ def dialog(session, env):
                                 f"^{e2e.DIALOG_TITLE}$"], env=session.env, capture_output=True, text=True)
         e2e.check(found.returncode == 0 and found.stdout.strip(), "no window titled " + e2e.DIALOG_TITLE)
         program.wait_for_errors(1)
+        e2e.check(texts(session, "notice-title") == ["Kiriwa Line Tetsumado"], "the notice's title")
+        notice = texts(session, "notice-text")[0]
+        print(f"notice: {notice}")
+        e2e.check(notice.startswith(RUNTIME_MISSING + "\\n" + HOW_TO_GET + "\\n\\nOpen Microsoft's WebView2 page now?"),
+                  f"the notice says {notice}")
+        # The log is offered only where it could be written.
+        log = "\\n\\nDetails are in " + windows_path(os.path.join(env.folder, "tetsumado.log"))
+        e2e.check(notice.endswith(log) == env.writable, f"the notice and the log: {notice}")
         closed = session.probe("close")
         e2e.check(re.search(r"closed \d+ 1", closed), f"WM_CLOSE could not be posted to the dialog: {closed}")
         code = program.ends()

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The real program file against the stand-in runtime: the settings dialog saves what its page
-# posts and ends with 0; a controller that fails to arrive ends the show with 1 and one line on
-# standard error; the views rest (the runtime is told nobody can see them) while the displays are
-# off and while the dialog is minimised; without a runtime the dialog stays open, black, until it
-# is closed.
-# Usage: program_test.sh run.sh Tetsumado.scr stand_in_control.exe (under with_display.sh)
+# posts and ends with 0; a save that fails keeps the dialog open under a notice that says why, until
+# it is closed; a controller that fails to arrive leaves one line on standard error and the show's
+# window saying what is missing; the views rest (the runtime is told nobody can see them) while the
+# displays are off and while the dialog is minimised; without a runtime the dialog shows a notice
+# that says what is missing, and stays until it is closed.
+# Usage: program_test.sh run.sh Tetsumado.scr stand_in_control.exe probe.exe (under with_display.sh)
 set -uo pipefail
-run=$1 program=$2 control=$3
+run=$1 program=$2 control=$3 probe=$4
 failures=0
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
@@ -24,7 +25,7 @@ local_app_data_unix=$("$run" winepath -u "$local_app_data" 2>/dev/null | tr -d '
 [ -n "$local_app_data" ] && [ -n "$local_app_data_unix" ] && [ -d "$local_app_data_unix" ] ||
   { echo "cannot find the prefix's LOCALAPPDATA" >&2; exit 1; }
 data=$local_app_data_unix/TetsumadoSaver
-rm -f "$data/settings.json"
+rm -f "$data/settings.json" "$data/tetsumado.log"
 
 # 1. The settings dialog: the page posts the save message as soon as it is opened.
 TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 120 "$run" "$program" /c 2>"$work/err"
@@ -35,15 +36,119 @@ grep -Eq '"dim": ?30' "$data/settings.json" 2>/dev/null && grep -Eq '"clock": ?"
 grep -q '^CoreWebView2.Navigate(file:///.*/TetsumadoSaver/settings.html' "$work/calls.log" ||
   fail "the dialog did not open the settings page: $(cat "$work/calls.log")"
 grep -q '^Controller.MoveFocus(0)$' "$work/calls.log" || fail "the dialog did not move the focus into its page"
+# The log says which runtime it used, what became of the save and how the dialog ended.
+log=$(tr -d '\r' <"$data/tetsumado.log" 2>/dev/null | sed -n 's/^[0-9-]* [0-9:]* pid [0-9]* settings: //p')
+for expected in '^start: tetsumado 1\.0\.0 \(Windows x64 build, .*\), arguments "/c"$' \
+  '^WebView2 runtime 130\.0\.2849\.80 registered in HKLM \(32-bit view\), library .*\\130\.0\.2849\.80\\EBWebView\\x64\\EmbeddedBrowserWebView\.dll$' \
+  '^settings saved$' '^ends with code 0$'; do
+  grep -Eq "$expected" <<<"$log" || fail "the log has no line like $expected: $log"
+done
 
-# 2. The show, with a runtime that fails to make a controller: exit code 1 and one line.
+# Waits until the program ($1) has written a line matching $2 on standard error, or has ended.
+wait_for_line() {
+  for _ in $(seq 1 1200); do
+    grep -q "$2" "$work/err" && return 0
+    kill -0 "$1" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+# The dialog ($1) is still open under its notice; its close button ends it with 0. $2 says when.
+close_open_dialog() {
+  kill -0 "$1" 2>/dev/null || fail "the dialog did not stay open $2"
+  "$run" "$control" close || fail "cannot close the dialog"
+  wait "$1"
+  local status=$?
+  [ "$status" -eq 0 ] || fail "the dialog closed $2 ended with $status, not 0"
+}
+# What the host windows show, as the probe reads it (line breaks as \n): $1 is "notice-text" for
+# the notice over a window, "label" for a window's own text. The notice's line on standard error
+# comes just before the notice itself, so this asks again until there is one (a minute at most).
+shown_text() {
+  local text=""
+  for _ in $(seq 1 60); do
+    text=$("$run" "$probe" texts 2>/dev/null | tr -d '\r' | sed -n "s/^$1 [0-9]* //p")
+    [ -n "$text" ] && break
+    sleep 1
+  done
+  printf '%s' "$text"
+}
+
+# 1b. A save the data folder refuses: the dialog stays open under a notice naming the folder and the
+# reason, the folder in settings.json's place is left alone, and the close button still ends it.
+rm -f "$data/settings.json"
+mkdir -p "$data/settings.json/in the way"
+TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 120 "$run" "$program" /c 2>"$work/err" &
+dialog=$!
+wait_for_line "$dialog" '^tetsumado: notice: Your settings could not be saved' ||
+  fail "no notice of the failed save: $(cat "$work/err")"
+said=$(shown_text notice-text)
+case "$said" in
+  "Your settings could not be saved in $local_app_data\TetsumadoSaver: "?*) ;;
+  *) fail "the notice of the failed save says: $said" ;;
+esac
+close_open_dialog "$dialog" "after a failed save"
+[ -d "$data/settings.json/in the way" ] || fail "the folder in settings.json's place was touched"
+rm -rf "$data/settings.json"
+
+# 1c. A file where the data folder would be: both pages and the web view's profile go to a fresh
+# folder in the temporary folder, the dialog opens its page from there, the save it cannot make is
+# told, and the folder is gone once the dialog has closed.
+rm -rf "$data"
+echo "a file where the data folder would be" >"$data"
 : >"$work/calls.log"
-TETSUMADO_STAND_IN_MODE=controller-fails timeout 120 "$run" "$program" /s 2>"$work/err"
-status=$?
-[ "$status" -eq 1 ] || fail "the failed show ended with $status, not 1"
+TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 120 "$run" "$program" /c 2>"$work/err" &
+dialog=$!
+wait_for_line "$dialog" '^tetsumado: notice: Your settings could not be saved' ||
+  fail "no notice of the failed save over the fallback pages: $(cat "$work/err")"
+fallback=$(sed -n 's|^CoreWebView2.Navigate(file:///\(.*/tetsumado-[0-9a-f]*\)/settings.html.*|\1|p' "$work/calls.log")
+[ -n "$fallback" ] || fail "the dialog did not open its page from a fallback folder: $(cat "$work/calls.log")"
+fallback_unix=$("$run" winepath -u "$fallback" 2>/dev/null | tr -d '\r')
+[ -f "$fallback_unix/tetsumado.html" ] || fail "the train page is not beside the settings page in $fallback_unix"
+profile="$(printf '%s' "$fallback" | tr '/' '\\')\\WebView2"
+grep -qxF "CreateWebViewEnvironmentWithOptionsInternal(1, 0, $profile, no options)" "$work/calls.log" ||
+  fail "the profile is not $profile: $(grep Internal "$work/calls.log")"
+close_open_dialog "$dialog" "over the fallback pages"
+[ ! -e "$fallback_unix" ] || fail "the fallback folder $fallback_unix is left after the dialog"
+[ -f "$data" ] || fail "the file in the data folder's place was touched"
+rm -f "$data"
+
+# 1d. A data folder whose path the runtime spells its own way (a lower-case drive letter, a space,
+# '#' and letters beyond ASCII; the stand-in spells addresses as Chromium does): Save saves and
+# Cancel cancels. cmd sets LOCALAPPDATA for the one program it starts (Wine sets it for every other).
+odd_local='c:\users\root\Temp\Jo #1 Jürgen 日本'
+odd_data="$("$run" winepath -u "$odd_local" 2>/dev/null | tr -d '\r')/TetsumadoSaver"
+rm -rf "$odd_data"
+windows_program=$("$run" winepath -w "$program" 2>/dev/null | tr -d '\r')
+for reply in '{"action":"save","dim":45,"clock":"12"}' '{"action":"cancel"}'; do
+  : >"$work/calls.log"
+  LANG=C.UTF-8 TETSUMADO_STAND_IN_REPLY=$reply timeout 120 "$run" cmd /c set "LOCALAPPDATA=$odd_local" "&&" \
+    "$windows_program" /c 2>"$work/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "the dialog in $odd_local ended with $status after $reply: $(cat "$work/err")"
+  grep -q '^CoreWebView2.Navigate(file:///c:/users/root/Temp/Jo%20%231%20J%C3%BCrgen%20%E6%97%A5%E6%9C%AC/TetsumadoSaver/settings.html' \
+    "$work/calls.log" || fail "the dialog in $odd_local opened: $(grep Navigate "$work/calls.log")"
+done
+grep -Eq '"dim": ?45' "$odd_data/settings.json" 2>/dev/null ||
+  fail "Save in $odd_local did not save: $(cat "$odd_data/settings.json" 2>&1)"
+rm -rf "$odd_data"
+
+# 2. The show, with a runtime that fails to make a controller: one line, the window says what is
+# missing instead of staying black, and the show still ends as it always does, with 0.
+: >"$work/calls.log"
+TETSUMADO_STAND_IN_MODE=controller-fails timeout 120 "$run" "$program" /s 2>"$work/err" &
+show=$!
+wait_for_line "$show" '^tetsumado: WebView2 could not' || fail "the failed show ended: $(cat "$work/err")"
 diagnostic=$(grep -v '^wine:' "$work/err" | tr -d '\r')
 [ "$diagnostic" = "tetsumado: WebView2 could not create the web view's controller (0x80004004)" ] ||
   fail "unexpected diagnostic: $diagnostic"
+said=$(shown_text label)
+[ "$said" = "Kiriwa Line Tetsumado needs the Microsoft Edge WebView2 Runtime.\nInstall the Evergreen WebView2 Runtime from Microsoft's WebView2 page, then start the screen saver again." ] ||
+  fail "the show's window says: $said"
+"$run" "$control" close || fail "cannot close the show"
+wait "$show"
+status=$?
+[ "$status" -eq 0 ] || fail "the failed show ended with $status, not 0"
 
 # 3. Resting: the show's view follows the console display state (dimmed counts as seen), the
 # dialog's view its window being minimised. Each step waits for the call it must cause, then the
@@ -84,21 +189,19 @@ rest_case /c 'minimise:Controller.put_IsVisible(0):1' 'restore:Controller.put_Is
 [ "$(visibility_calls)" = "Controller.put_IsVisible(0) Controller.put_IsVisible(1) " ] ||
   fail "the dialog's visibility calls: $(visibility_calls)"
 
-# 4. No runtime at all: one line, and the dialog stays open until its close button ends it.
+# 4. No runtime at all: one line, a notice over the dialog that says what is missing and offers
+# Microsoft's page, and the dialog stays open until its close button ends it.
 "$run" "$control" forget
 timeout 120 "$run" "$program" /c 2>"$work/err" &
 dialog=$!
-for _ in $(seq 1 1200); do
-  grep -q '^tetsumado:' "$work/err" && break
-  kill -0 "$dialog" 2>/dev/null || break
-  sleep 0.05
-done
-diagnostic=$(grep -v '^wine:' "$work/err" | tr -d '\r')
+wait_for_line "$dialog" '^tetsumado: notice:'
+diagnostic=$(grep -v '^wine:' "$work/err" | grep -v '^tetsumado: notice:' | tr -d '\r')
 [ "$diagnostic" = "tetsumado: no installed WebView2 runtime was found" ] || fail "unexpected diagnostic: $diagnostic"
-kill -0 "$dialog" 2>/dev/null || fail "the dialog did not stay open without a runtime"
-"$run" "$control" close || fail "cannot close the dialog"
-wait "$dialog"
-status=$?
-[ "$status" -eq 0 ] || fail "the closed dialog ended with $status, not 0"
+said=$(shown_text notice-text)
+case "$said" in
+  "Kiriwa Line Tetsumado needs the Microsoft Edge WebView2 Runtime.\nInstall the Evergreen WebView2 Runtime"*"\n\nOpen Microsoft's WebView2 page now?\n\nDetails are in $local_app_data\TetsumadoSaver\tetsumado.log") ;;
+  *) fail "the notice without a runtime says: $said" ;;
+esac
+close_open_dialog "$dialog" "without a runtime"
 
 exit $((failures > 0))

@@ -82,9 +82,20 @@ long standIn::references(const char* kind) const {
 }
 
 void standIn::deliver(const wchar_t* source, const wchar_t* text) {
-  const auto delivered = exported<int (*)()>(module_, "standInMessagesDelivered");
-  const int before = delivered();
+  const int before = exported<int (*)()>(module_, "standInMessagesDelivered")();
   exported<void (*)(const wchar_t*, const wchar_t*)>(module_, "standInPostWebMessage")(source, text);
+  waitForDelivery(before);
+}
+
+void standIn::deliverBeside(const wchar_t* document, const wchar_t* source, const wchar_t* text) {
+  const int before = exported<int (*)()>(module_, "standInMessagesDelivered")();
+  exported<void (*)(const wchar_t*, const wchar_t*, const wchar_t*)>(module_, "standInPostWebMessageBeside")(
+      document, source, text);
+  waitForDelivery(before);
+}
+
+void standIn::waitForDelivery(int before) const {
+  const auto delivered = exported<int (*)()>(module_, "standInMessagesDelivered");
   const ULONGLONG deadline = GetTickCount64() + 60000;
   MSG message;
   while (delivered() == before) {
@@ -95,6 +106,10 @@ void standIn::deliver(const wchar_t* source, const wchar_t* text) {
       DispatchMessageW(&message);
     }
   }
+}
+
+std::string standIn::document() const {
+  return exported<const char* (*)()>(module_, "standInDocument")();
 }
 
 std::string windowText(HWND window) {

@@ -36,10 +36,16 @@ class standIn {
   std::vector<std::string> calls() const;
   std::string faults() const;
   long references(const char* kind) const;
-  // Posts a web message and runs the message loop until the stand-in has delivered it.
+  // Posts a web message and runs the message loop until the stand-in has delivered it. source is
+  // the document the view shows by then; null: the page it opened, as the runtime spells it.
   void deliver(const wchar_t* source, const wchar_t* text);
+  // The same, from a sender other than the document the view shows.
+  void deliverBeside(const wchar_t* document, const wchar_t* source, const wchar_t* text);
+  // The latest view's top document, as the stand-in spells it.
+  std::string document() const;
 
  private:
+  void waitForDelivery(int before) const;
   HMODULE module_;
 };
 

@@ -186,6 +186,55 @@ TEST_F(NewView, PassesOnMessagesOnlyFromItsOwnPage) {
   }
 }
 
+// The runtime spells the page's address its own way (Chromium's, as measured; see the stand-in):
+// Save and Cancel still come through for folders with spaces, '#', '%', letters beyond ASCII and
+// a lower-case drive letter, whether we escaped the path ourselves or not.
+TEST_F(NewView, TakesItsPagesMessagesHoweverTheRuntimeSpellsTheAddress) {
+  const struct {
+    const char* opened;
+    const char* spelled;  // by the runtime
+  } cases[] = {
+      {"file:///c:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html?clock=12&dim=20",
+       "file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html?clock=12&dim=20"},
+      {"file:///C:/Users/No%23%201%20100%25/AppData/Local/TetsumadoSaver/settings.html?dim=5",
+       "file:///C:/Users/No%23%201%20100%25/AppData/Local/TetsumadoSaver/settings.html?dim=5"},
+      {"file:///d:/J%C3%BCrgen%20%C5%8Ctsuka%20%E6%97%A5%E6%9C%AC/TetsumadoSaver/settings.html",
+       "file:///D:/J%C3%BCrgen%20%C5%8Ctsuka%20%E6%97%A5%E6%9C%AC/TetsumadoSaver/settings.html"},
+      {"file:///c:/j%c3%bcrgen/tetsumadosaver/settings.html", "file:///C:/j%c3%bcrgen/tetsumadosaver/settings.html"},
+      {"file:///c:/Users/Jo Ann/J\xC3\xBCrgen {1}/TetsumadoSaver/settings.html",
+       "file:///C:/Users/Jo%20Ann/J%C3%BCrgen%20%7B1%7D/TetsumadoSaver/settings.html"},
+      {"file://localhost/c:/Users/TetsumadoSaver\\settings.html", "file:///C:/Users/TetsumadoSaver/settings.html"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.opened);
+    standIn runtime;
+    std::vector<std::string> received;
+    ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, each.opened,
+                      [&](std::string_view text) { received.emplace_back(text); }),
+              nullptr);
+    EXPECT_EQ(runtime.document(), each.spelled);
+    runtime.deliver(nullptr, L"{\"action\":\"save\",\"dim\":20}");
+    runtime.deliver(nullptr, L"{\"action\":\"cancel\"}");
+    EXPECT_THAT(received, ElementsAreArray({"{\"action\":\"save\",\"dim\":20}", "{\"action\":\"cancel\"}"}));
+    EXPECT_THAT(runtime.calls(), Contains("CoreWebView2.get_Source"));
+    EXPECT_EQ(runtime.faults(), "");
+  }
+}
+
+// A message whose sender is not the view's top document, as the runtime reports it, is dropped
+// even when its address names our page.
+TEST_F(NewView, DropsMessagesFromAnythingButTheTopDocument) {
+  standIn runtime;
+  std::vector<std::string> received;
+  ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, address,
+                    [&](std::string_view text) { received.emplace_back(text); }),
+            nullptr);
+  runtime.deliverBeside(L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/tetsumado.html",
+                        L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html", L"{\"action\":\"save\"}");
+  EXPECT_THAT(received, IsEmpty());
+  EXPECT_EQ(runtime.faults(), "");
+}
+
 TEST_F(NewView, WithoutACallbackIgnoresMessagesUnread) {
   standIn runtime;
   ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, address), nullptr);
@@ -263,14 +312,14 @@ TEST_F(NewView, AQuitMessageEndsTheWaitAndStaysForTheCallersLoop) {
   EXPECT_EQ(message.wParam, 7u);
 }
 
-// ---- failures reported by a completion: a diagnostic and exit code 1
+// ---- failures reported by a completion: a diagnostic, no view, and the window left to say why
 
 struct completionFailure {
   const char* mode;
   const char* diagnostic;
 };
 
-TEST_F(NewView, EndsTheProcessWhenACompletionReportsFailure) {
+TEST_F(NewView, ReturnsNothingWhenACompletionReportsFailure) {
   const completionFailure failures[] = {
       {"environment-fails", "^tetsumado: WebView2 could not create its environment \\(0x80004005\\)\r?\n$"},
       {"controller-fails",
@@ -280,15 +329,21 @@ TEST_F(NewView, EndsTheProcessWhenACompletionReportsFailure) {
       {"no-core-web-view",
        "^tetsumado: WebView2 could not hand over the core web view \\(0x8000FFFF\\)\r?\n$"},
   };
-  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   for (const completionFailure& each : failures) {
     SCOPED_TRACE(each.mode);
-    EXPECT_EXIT(
-        {
-          const standIn runtime(each.mode);
-          newView(testing::makeWindow(200, 100), userDataFolder, address);
-        },
-        ::testing::ExitedWithCode(1), each.diagnostic);
+    const standIn runtime(each.mode);
+    const HWND window = testing::makeWindow(200, 100);
+    ::testing::internal::CaptureStderr();
+    WebView* view = newView(window, userDataFolder, address);
+    const std::string diagnostic = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(view, nullptr);
+    EXPECT_THAT(diagnostic, ::testing::ContainsRegex(each.diagnostic));
+    ASSERT_NE(findView(window), nullptr);
+    // Nothing of the runtime is left over the window, which stays for the host to fill.
+    EXPECT_FALSE(findView(window)->hasController());
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_THAT(runtime.calls(), Not(Contains(HasSubstr("Navigate"))));
+    EXPECT_EQ(runtime.faults(), "");
   }
 }
 

@@ -17,9 +17,22 @@ char asciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// The address up to its query or fragment, decoded and folded.
+bool startsIgnoringCase(std::string_view address, std::string_view prefix) {
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (asciiLower(address[i]) != prefix[i]) return false;
+  return true;
+}
+
+// The address up to its query or fragment, decoded and folded the way Windows compares paths: letter
+// case aside, a backslash the same as a slash, "localhost" the same as no host.
 std::string documentKey(std::string_view address) {
   address = address.substr(0, address.find_first_of("?#"));
+  constexpr std::string_view localhost = "file://localhost/";
+  std::string withoutHost;
+  if (address.size() >= localhost.size() && startsIgnoringCase(address, localhost)) {
+    withoutHost = "file:///" + std::string(address.substr(localhost.size()));
+    address = withoutHost;
+  }
   std::string key;
   key.reserve(address.size());
   for (std::size_t i = 0; i < address.size(); ++i) {
@@ -32,7 +45,7 @@ std::string documentKey(std::string_view address) {
         i += 2;
       }
     }
-    key += asciiLower(c);
+    key += c == '\\' ? '/' : asciiLower(c);
   }
   return key;
 }

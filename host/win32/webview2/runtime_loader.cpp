@@ -27,6 +27,7 @@ constexpr std::uint32_t evergreenRuntime = 0;
 struct registryPlace {
   HKEY root;
   REGSAM view;
+  const char* name;
 };
 
 // The registered runtime folder, or empty text when there is none.
@@ -63,14 +64,14 @@ std::string hex(HRESULT value) {
 
 }  // namespace
 
-std::optional<std::wstring> findRuntimeLibrary() {
+std::optional<runtimeLocation> locateRuntime() {
   // The updater is a 32-bit program, so machine-wide installs land in the 32-bit view; the
   // per-user key is shared by both views on current Windows, and reading it twice costs nothing.
   const registryPlace places[] = {
-      {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY},
-      {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY},
-      {HKEY_CURRENT_USER, 0},
-      {HKEY_CURRENT_USER, KEY_WOW64_32KEY},
+      {HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY, "HKLM (32-bit view)"},
+      {HKEY_LOCAL_MACHINE, KEY_WOW64_64KEY, "HKLM (64-bit view)"},
+      {HKEY_CURRENT_USER, 0, "HKCU"},
+      {HKEY_CURRENT_USER, KEY_WOW64_32KEY, "HKCU (32-bit view)"},
   };
   for (const registryPlace place : places) {
     std::wstring folder = registeredFolder(place);
@@ -78,8 +79,17 @@ std::optional<std::wstring> findRuntimeLibrary() {
     if (folder.empty()) continue;
     // A folder left behind in the registry by an uninstall has no library any more.
     std::wstring library = folder + libraryInFolder;
-    if (isFile(library)) return library;
+    if (isFile(library)) {
+      const std::size_t slash = folder.find_last_of(L"\\/");
+      return runtimeLocation{place.name, library,
+                             slash == std::wstring::npos ? folder : folder.substr(slash + 1)};
+    }
   }
+  return std::nullopt;
+}
+
+std::optional<std::wstring> findRuntimeLibrary() {
+  if (const std::optional<runtimeLocation> found = locateRuntime()) return found->Library;
   return std::nullopt;
 }
 

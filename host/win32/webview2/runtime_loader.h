@@ -19,6 +19,15 @@ inline constexpr wchar_t runtimeFolderValue[] = L"EBWebView";
 // first (the updater's 32-bit registry view, then the 64-bit one), then per user.
 std::optional<std::wstring> findRuntimeLibrary();
 
+// Where the runtime was found: the registry place that names it, its library, and its version
+// (the name of the versioned folder the library lies in).
+struct runtimeLocation {
+  std::string Place;
+  std::wstring Library;
+  std::wstring Version;
+};
+std::optional<runtimeLocation> locateRuntime();
+
 struct creationStart {
   HRESULT result;
   std::string problem;  // one line saying what went wrong; empty on success

@@ -1,6 +1,7 @@
 #include "web_view.h"
 
 #include <cstdio>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <memory>
@@ -25,9 +26,15 @@ std::map<HWND, WebView*>& viewTable() {
   return table;
 }
 
+std::function<void(const std::string&)>& diagnosticSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+
 void diagnose(const std::string& line) {
   std::fprintf(stderr, "tetsumado: %s\n", line.c_str());
   std::fflush(stderr);
+  if (diagnosticSink()) diagnosticSink()(line);
 }
 
 std::string hex(HRESULT value) {
@@ -36,10 +43,12 @@ std::string hex(HRESULT value) {
   return text;
 }
 
-// WebView2 failed after accepting the creation: the host cannot go on with a half-made view.
-[[noreturn]] void failCreation(const char* what, HRESULT error) {
+// WebView2 failed after accepting the creation: the view stays unmade and its window says why
+// (the host's part); the wait for it ends.
+HRESULT failCreation(WebView* view, const char* what, HRESULT error) {
   diagnose(std::string("WebView2 could not ") + what + " (" + hex(error) + ")");
-  ExitProcess(1);
+  view->Failed = true;
+  return S_OK;
 }
 
 // Text with an unpaired surrogate has no UTF-8 form: it comes back empty rather than with
@@ -102,12 +111,17 @@ class messageReceived final
  public:
   explicit messageReceived(WebView* view) : view_(view) {}
 
-  HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
+  HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                    ICoreWebView2WebMessageReceivedEventArgs* args) noexcept override {
     if (!view_->OnMessage || !args) return S_OK;
-    // Only the page we opened speaks for it; a document the view was led to is not trusted.
+    // Only the page we opened speaks for it; a document the view was led to is not trusted. The
+    // runtime spells both addresses the same way, so the sender must be the view's top document
+    // to the letter; that document must then be our page, however the runtime spelled its path.
     taskString source;
-    if (FAILED(args->get_Source(&source.text)) || !sameDocument(utf8From(source.text), view_->Address))
+    taskString top;
+    ICoreWebView2* view = sender ? sender : view_->CoreWebView;
+    if (FAILED(args->get_Source(&source.text)) || !view || FAILED(view->get_Source(&top.text)) || !source.text ||
+        !top.text || std::wcscmp(source.text, top.text) != 0 || !sameDocument(utf8From(top.text), view_->Address))
       return S_OK;
     taskString text;
     const HRESULT isString = args->TryGetWebMessageAsString(&text.text);
@@ -126,13 +140,18 @@ class controllerCompleted final
   explicit controllerCompleted(WebView* view) : view_(view) {}
 
   HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Controller* controller) noexcept override {
-    if (FAILED(errorCode)) failCreation("create the web view's controller", errorCode);
-    if (!controller) failCreation("create the web view's controller", E_POINTER);
+    if (FAILED(errorCode)) return failCreation(view_, "create the web view's controller", errorCode);
+    if (!controller) return failCreation(view_, "create the web view's controller", E_POINTER);
     controller->AddRef();
     view_->Controller = controller;
     ICoreWebView2* core = nullptr;
     const HRESULT got = controller->get_CoreWebView2(&core);
-    if (FAILED(got) || !core) failCreation("hand over the core web view", FAILED(got) ? got : E_POINTER);
+    if (FAILED(got) || !core) {
+      // A controller without its web view would only cover the window's reason.
+      view_->Controller = nullptr;
+      controller->Release();
+      return failCreation(view_, "hand over the core web view", FAILED(got) ? got : E_POINTER);
+    }
     view_->CoreWebView = core;
     auto* handler = new messageReceived(view_);
     eventToken token{};
@@ -153,8 +172,8 @@ class environmentCompleted final
   explicit environmentCompleted(WebView* view) : view_(view) {}
 
   HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Environment* result) noexcept override {
-    if (FAILED(errorCode)) failCreation("create its environment", errorCode);
-    if (!result) failCreation("create its environment", E_POINTER);
+    if (FAILED(errorCode)) return failCreation(view_, "create its environment", errorCode);
+    if (!result) return failCreation(view_, "create its environment", E_POINTER);
     // Microsoft's loader hands on the environment interface it asks the runtime for, not the
     // pointer the runtime passes in; we stand in for that loader, so we ask the same way.
     ICoreWebView2Environment* environment = nullptr;
@@ -168,7 +187,7 @@ class environmentCompleted final
     const HRESULT started = environment->CreateCoreWebView2Controller(view_->Window, handler);
     handler->Release();
     // No completion follows a refusal, and the creation's wait would never end.
-    if (FAILED(started)) failCreation("start creating the web view's controller", started);
+    if (FAILED(started)) return failCreation(view_, "start creating the web view's controller", started);
     return S_OK;
   }
 
@@ -179,7 +198,7 @@ class environmentCompleted final
 // The nested loop of newView: the runtime completes the creation from the thread's messages.
 void waitUntilReady(const WebView& view) {
   MSG message;
-  while (!view.Ready) {
+  while (!view.Ready && !view.Failed) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0) {
       // The quit message belongs to the caller's loop as well.
@@ -248,6 +267,10 @@ WebView* newView(HWND window, const std::filesystem::path& userDataFolder, std::
   if (!view.Ready) return nullptr;
   configure(view);
   return &view;
+}
+
+void setDiagnosticSink(std::function<void(const std::string& line)> sink) {
+  diagnosticSink() = std::move(sink);
 }
 
 WebView* findView(HWND window) {

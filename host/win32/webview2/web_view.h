@@ -11,10 +11,9 @@
 //     rectangle and opens the address (UTF-8, as fileURL builds it). Returns once the control is
 //     ready, with the record, or once creation has failed, with nullptr. While it waits it runs a
 //     nested message loop, so the thread's window procedures keep running (a WM_SIZE in that time
-//     finds no controller yet). No runtime, or a runtime that refuses at once: one line on
-//     standard error, nullptr, and the window keeps its own background. A failure that WebView2
-//     reports while completing the creation: one line on standard error, then the process ends
-//     with exit code 1. A quit message during the wait ends it with nullptr and is posted again
+//     finds no controller yet). No runtime, a runtime that refuses at once, or a failure that
+//     WebView2 reports while completing the creation: one line on standard error, nullptr, and
+//     the window is the host's to fill (it says why). A quit message during the wait ends it with nullptr and is posted again
 //     for the caller's loop.
 //
 //   findView(window)
@@ -59,6 +58,7 @@ struct WebView {
   ICoreWebView2Controller* Controller = nullptr;
   ICoreWebView2* CoreWebView = nullptr;
   bool Ready = false;
+  bool Failed = false;  // the runtime reported a failure while completing the creation
 
   bool hasController() const { return Controller != nullptr; }
   void fitToClient() const;
@@ -70,5 +70,8 @@ WebView* newView(HWND window, const std::filesystem::path& userDataFolder, std::
                  MessageCallback onMessage = {});
 
 WebView* findView(HWND window);
+
+// Receives each line the layer writes to standard error as well (for the host's log).
+void setDiagnosticSink(std::function<void(const std::string& line)> sink);
 
 }  // namespace tetsumado::webview2

@@ -27,6 +27,38 @@ TEST(HackLaunch, WindowsFormsAreNotAHack) {
   EXPECT_EQ(decideHack({}, std::nullopt).Target, hackTarget::none);
 }
 
+TEST(CommandRequest, AnswersHelpVersionAndUnknownTwoDashOptions) {
+  const struct {
+    std::vector<std::string> Args;
+    commandRequest Expected;
+  } cases[] = {
+      {{"--help"}, commandRequest::help},
+      {{"--version"}, commandRequest::version},
+      {{"--root", "--help"}, commandRequest::help},
+      {{"--frobnicate"}, commandRequest::unknownOption},
+      {{"--root", "--fps"}, commandRequest::unknownOption},
+      {{"--"}, commandRequest::unknownOption},
+      // What the build knows, in either spelling, and every Windows form, runs.
+      {{"--root"}, commandRequest::run},
+      {{"--window-id=0x42", "--dim", "35", "--clock", "12"}, commandRequest::run},
+      {{"-root", "-window-id", "0x42"}, commandRequest::run},
+      {{"--window"}, commandRequest::run},
+      {{"/s"}, commandRequest::run},
+      {{"-s"}, commandRequest::run},
+      {{"/c:1234"}, commandRequest::run},
+      {{"/p", "1234"}, commandRequest::run},
+      {{"--s"}, commandRequest::run},
+      {{"--c:99"}, commandRequest::run},
+      {{"-help"}, commandRequest::run},  // one dash: a Windows form ('h' opens the dialog)
+      {{}, commandRequest::run},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& arg : c.Args) shown += arg + " ";
+    EXPECT_EQ(decideRequest(c.Args), c.Expected) << shown;
+  }
+}
+
 TEST(HackLaunch, FindsTheWindowToDrawInto) {
   const struct {
     std::vector<std::string> Args;

@@ -2,6 +2,7 @@
 """End-to-end cases of the Linux host, one per CTest test: run.py PROGRAM CASE [HELPER_DIR]."""
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -423,6 +424,122 @@ def rests_while_unseen(scratch):
     assert all(frames <= 1 for what, (state, frames) in steps if state == "visible"), steps
 
 
+LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d pid (\d+) (show|preview|settings|hack): (.*)$")
+
+
+def log_events(program):
+    """The events of the program's own process in tetsumado.log, after checking every line's form."""
+    with open(os.path.join(program.data, "TetsumadoSaver", "tetsumado.log"), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    events = []
+    for line in lines:
+        matched = LOG_LINE.match(line)
+        assert matched, f"a log line of another form: {line!r}"
+        if int(matched.group(1)) == program.pid:
+            events.append((matched.group(2), matched.group(3)))
+    return events
+
+
+def web_processes(program, settled=1.0):
+    """The program's web processes that have run for settled seconds: WebKit takes a process that
+    dies while it is still being started for a fault of its own and aborts, which is not the case
+    under test."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    with open("/proc/uptime") as f:
+        now = float(f.read().split()[0])
+    found = []
+    for pid in program.descendants():
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/stat") as f:
+                started = int(f.read().rsplit(")", 1)[1].split()[19]) / ticks
+        except OSError:
+            continue
+        if name == "WebKitWebProces" and now - started >= settled:  # the kernel keeps 15 characters
+            found.append(pid)
+    return found
+
+
+def end_web_processes(program):
+    """Waits for settled web processes (one at least), then kills them."""
+    for pid in h.wait_for("a settled web process", lambda: web_processes(program)):
+        os.kill(pid, signal.SIGKILL)
+
+
+def log_and_web_process_ends(scratch):
+    """The log tells what a show did; a web process that keeps ending leaves the reason on screen."""
+    server, program, layout = start_show(scratch, [(1920, 1080, 0, 0)])
+    wait_drawn(server, layout)
+    # Ended twice, the web process is started again and the page comes back.
+    for ended in (1, 2):
+        end_web_processes(program)
+        h.wait_for(f"the end number {ended} to be seen",
+                   lambda: program.output().count("the web process ended") == ended)
+        wait_drawn(server, layout, what="the train page after its web process was started again")
+    # The third end leaves the window saying why, light text in the middle of black.
+    end_web_processes(program)
+
+    def reason_shown():
+        image = server.screenshot()
+        lit = image.fraction((660, 500, 1260, 580), lambda r, g, b: min(r, g, b) > 120)
+        black = image.fraction((40, 40, 400, 300), lambda r, g, b: max(r, g, b) < 8)
+        return 0.01 < lit < 0.6 and black > 0.99
+
+    h.wait_for("the reason on the screen", reason_shown, interval=0.5)
+    assert program.alive(), "the show ended when its web process kept ending"
+    output = program.output()
+    assert output.count("tetsumado: the web process ended (crashed)") == 3, output
+    past_grace()
+    server.press_ending("shift")
+    assert program.wait_exit() == 0
+
+    events = log_events(program)
+    print("\n".join(f"{mode}: {event}" for mode, event in events))
+    modes = {mode for mode, _ in events}
+    assert modes == {"show"}, modes
+    texts = [event for _, event in events]
+    assert texts[0].startswith("start: tetsumado 1.0.0 (Linux build") and texts[0].endswith('arguments "/s"'), texts[0]
+    data = os.path.join(program.data, "TetsumadoSaver")
+    assert re.fullmatch(re.escape(f"data folder {data}, WebKitGTK ") + r"2\.\d+\.\d+", texts[1]), texts[1]
+    assert "monitor 0,0-1920,1080 cars 1 seat 0" in texts, texts
+    assert texts.count("the web process ended (crashed)") == 3, texts
+    assert texts[-1] == "ends with code 0", texts
+
+
+def pages_from_memory(scratch):
+    """Neither the data folder nor the temporary folder takes a page: the pages come from memory,
+    the show draws, the settings form and its preview frame draw, and Escape ends the dialog."""
+    blocked = scratch.path("a file")
+    with open(blocked, "w") as f:
+        f.write("a file where folders would be\n")
+    env = {"LOCALAPPDATA": blocked, "TMPDIR": blocked}
+    server = h.XServer(scratch, 1920, 1080)
+    show = h.Program(scratch, server, ["/s"], env=env, name="show")
+    h.wait_for("the show's window", lambda: show.windows())
+    wait_drawn(server, [((0, 0, 1920, 1080), 1)], what="the train page from memory")
+    past_grace()
+    server.press_ending("shift")
+    assert show.wait_exit() == 0
+    program = h.Program(scratch, server, ["/c"], env=env, name="dialog")
+    dialog = h.wait_for("the settings dialog", lambda: (program.windows() or [None])[0])
+    x, y = dialog["x"], dialog["y"]
+
+    def form_and_preview_drawn():
+        image = server.screenshot()
+        bar = image.fraction((x + 24, y + 24, x + 36, y + 70), lambda r, g, b: h.near((r, g, b), GREEN))
+        # The preview's own header bar, in the line colour, whatever body the train page shows.
+        preview = image.fraction((x + 184, y + 385, x + 194, y + 450), lambda r, g, b: h.near((r, g, b), GREEN, 24))
+        return bar > 0.9 and preview > 0.8
+
+    h.wait_for("the settings form and the train page in its preview", form_and_preview_drawn, interval=0.5)
+    server.press_ending("Escape")
+    assert program.wait_exit() == 0
+    with open(blocked) as f:
+        assert f.read() == "a file where folders would be\n"
+    assert show.output() == "" and program.output() == "", (show.output(), program.output())
+
+
 CASES = {
     "show_one_monitor": show_on([(1920, 1080, 0, 0)]),
     "show_two_monitors": show_on([(1920, 1080, 0, 0), (1920, 1080, 1920, 0)]),
@@ -443,6 +560,8 @@ CASES = {
     "hack_window_id": hack_in_window(lambda w: (["--window-id", hex(w)], {})),
     "channel_top_frame_only": channel_top_frame_only,
     "rests_while_unseen": rests_while_unseen,
+    "log_and_web_process_ends": log_and_web_process_ends,
+    "pages_from_memory": pages_from_memory,
 }
 
 

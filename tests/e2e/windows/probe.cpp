@@ -5,6 +5,7 @@
 //   probe close                posts WM_CLOSE to every top-level host window
 //   probe parent SCR           makes a parent, runs SCR /p <parent> in it, destroys the parent
 //   probe owner SCR            makes an owner, runs SCR /c:<owner>, closes the dialog
+//   probe texts                the texts host windows show: their labels, and notices over them
 #include <windows.h>
 
 #include <cstdio>
@@ -57,6 +58,40 @@ void describe(const char* what, HWND window) {
       static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
       static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)), number(GetWindow(window, GW_OWNER)),
       utf8From(title).c_str());
+}
+
+// One line of text: line breaks written as \n.
+std::string oneLine(HWND window) {
+  wchar_t text[2048] = {};
+  GetWindowTextW(window, text, 2048);
+  std::string out;
+  for (const char c : utf8From(text)) {
+    if (c == '\r') continue;
+    out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  }
+  return out;
+}
+
+BOOL CALLBACK sayLabel(HWND child, LPARAM owner) {
+  wchar_t name[64] = {};
+  GetClassNameW(child, name, 64);
+  if (_wcsicmp(name, L"Static") == 0 && GetWindowTextLengthW(child) > 0)
+    say("%s %llu %s", reinterpret_cast<const char*>(owner), number(GetParent(child)), oneLine(child).c_str());
+  return TRUE;
+}
+
+// Message boxes are dialogs of the system's class, owned by the window they are shown over.
+BOOL CALLBACK sayNotice(HWND window, LPARAM) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  HWND owner = GetWindow(window, GW_OWNER);
+  wchar_t ownerClass[64] = {};
+  if (owner) GetClassNameW(owner, ownerClass, 64);
+  if (std::wstring(name) == L"#32770" && std::wstring(ownerClass) == hostClass && IsWindowVisible(window)) {
+    say("notice-title %llu %s", number(owner), oneLine(window).c_str());
+    EnumChildWindows(window, sayLabel, reinterpret_cast<LPARAM>("notice-text"));
+  }
+  return TRUE;
 }
 
 void pump() {
@@ -191,8 +226,13 @@ int main(int argc, char** argv) {
       say("closed %llu %d", number(window), PostMessageW(window, WM_CLOSE, 0, 0) ? 1 : 0);
     return 0;
   }
+  if (mode == "texts") {
+    for (HWND window : hostWindows()) EnumChildWindows(window, sayLabel, reinterpret_cast<LPARAM>("label"));
+    EnumWindows(sayNotice, 0);
+    return 0;
+  }
   if (mode == "parent") return parent(program);
   if (mode == "owner") return owner(program);
-  say("usage: probe windows|close|parent SCR|owner SCR");
+  say("usage: probe windows|close|texts|parent SCR|owner SCR");
   return 2;
 }

@@ -8,10 +8,13 @@
 // Like the real runtime, it completes creations later, from the thread's message loop.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,6 +68,63 @@ std::string utf8(const wchar_t* text) {
   std::string out(size > 0 ? size - 1 : 0, '\0');
   if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
   return out;
+}
+
+std::wstring wide(const std::string& text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(size > 0 ? size : 0, L'\0');
+  if (size > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+  return out;
+}
+
+// Escapes what Chromium escapes in one part of an address and keeps every escape it was given as
+// it was written (either case).
+std::string escapedLike(std::string_view part, std::string_view alsoEscaped) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    const auto c = static_cast<unsigned char>(part[i]);
+    if (c < 0x21 || c >= 0x7F || alsoEscaped.find(static_cast<char>(c)) != std::string_view::npos) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0x0F];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// How Chromium spells a file address it is sent to, as location.href and the runtime's Source give
+// it back. Measured with Chromium 156 (Linux): escapes given are kept as written, in either case;
+// a space, letters beyond ASCII, and " < > ` { } ^ | in the path are escaped in upper-case hex;
+// everything else stays. The steps only Windows takes follow Chromium's Windows file-address rules:
+// backslashes become slashes, a "localhost" host is dropped, and the drive letter is upper-cased
+// (with "c|" read as "C:").
+std::wstring chromiumSpelling(const std::wstring& given) {
+  std::string address = utf8(given.c_str());
+  if (address.size() < 5 || _strnicmp(address.c_str(), "file:", 5) != 0) return given;
+  const std::size_t end = address.find_first_of("?#");
+  std::string path = address.substr(5, end == std::string::npos ? std::string::npos : end - 5);
+  const std::string rest = end == std::string::npos ? std::string() : address.substr(end);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  std::size_t start = path.find_first_not_of('/');
+  path = start == std::string::npos ? std::string() : path.substr(start);
+  if (path.size() >= 10 && _strnicmp(path.c_str(), "localhost/", 10) == 0) path = path.substr(10);
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && (path[1] == ':' || path[1] == '|') &&
+      (path.size() == 2 || path[2] == '/')) {
+    path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    path[1] = ':';
+  }
+  std::string query, fragment;
+  if (!rest.empty()) {
+    const std::size_t hash = rest.find('#');
+    query = rest.substr(0, hash);
+    if (hash != std::string::npos) fragment = rest.substr(hash);
+  }
+  return wide("file:///" + escapedLike(path, "\"<>`{}^|") + escapedLike(query, "\"<>'") +
+              escapedLike(fragment, "\"<>`"));
 }
 
 std::string windowText(HWND window) {
@@ -127,7 +187,7 @@ struct object {
   object* core = nullptr;              // the controller's web view
   object* settings = nullptr;          // the web view's settings
   std::vector<void*> messageHandlers;  // the web view's WebMessageReceived handlers
-  std::wstring source;                 // a web message's sender
+  std::wstring source;                 // a web message's sender; the web view's top document
   bool isString = false;
   std::wstring text;
 };
@@ -354,9 +414,13 @@ HRESULT STDMETHODCALLTYPE getSettings(object* self, void** out) {
 
 void postWebMessage(object* core, const std::wstring& source, bool isString, const std::wstring& text);
 
+// The top document's address, as the runtime spells it.
+HRESULT STDMETHODCALLTYPE getDocumentSource(object* self, wchar_t** out);
+
 HRESULT STDMETHODCALLTYPE navigate(object* self, const wchar_t* address) {
   record("CoreWebView2.Navigate(" + utf8(address) + ")");
-  if (replies && address) postWebMessage(self, address, true, reply);
+  if (address) self->source = chromiumSpelling(address);
+  if (replies && address) postWebMessage(self, self->source, true, reply);
   return S_OK;
 }
 
@@ -397,6 +461,13 @@ HRESULT STDMETHODCALLTYPE getSource(object* self, wchar_t** out) {
   return S_OK;
 }
 
+HRESULT STDMETHODCALLTYPE getDocumentSource(object* self, wchar_t** out) {
+  record("CoreWebView2.get_Source");
+  if (!out) return E_POINTER;
+  *out = taskCopy(self->source);
+  return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE tryGetWebMessageAsString(object* self, wchar_t** out) {
   record("WebMessageReceivedEventArgs.TryGetWebMessageAsString");
   if (!self->isString) {
@@ -428,6 +499,7 @@ std::vector<void*>& tableOf(kind type) {
     tables[controllerKind][25] = reinterpret_cast<void*>(&getCoreWebView2);
     tables[controllerKind][27] = reinterpret_cast<void*>(&putDefaultBackgroundColor);
     tables[coreKind][3] = reinterpret_cast<void*>(&getSettings);
+    tables[coreKind][4] = reinterpret_cast<void*>(&getDocumentSource);
     tables[coreKind][5] = reinterpret_cast<void*>(&navigate);
     tables[coreKind][34] = reinterpret_cast<void*>(&addWebMessageReceived);
     tables[settingsKind][10] = reinterpret_cast<void*>(&putSetting<10>);
@@ -534,9 +606,28 @@ void postWebMessage(object* core, const std::wstring& from, bool isString, const
 }  // namespace
 
 // Posts a web message from the latest web view's page; text null means a message that is not a
-// string. Delivery happens from the message loop; standInMessagesDelivered counts it.
+// string. source is the document the view shows by then (the page, or one it was led to); null
+// keeps the document it opened. Delivery happens from the message loop; standInMessagesDelivered
+// counts it.
 extern "C" __declspec(dllexport) void standInPostWebMessage(const wchar_t* source, const wchar_t* text) {
-  postWebMessage(latest[coreKind], source ? source : L"", text != nullptr, text ? text : L"");
+  object* core = latest[coreKind];
+  if (core && source) core->source = source;
+  postWebMessage(core, core ? core->source : std::wstring(), text != nullptr, text ? text : L"");
+}
+
+// A web message from a sender other than the document the latest view shows (a frame, say).
+extern "C" __declspec(dllexport) void standInPostWebMessageBeside(const wchar_t* document, const wchar_t* source,
+                                                                  const wchar_t* text) {
+  object* core = latest[coreKind];
+  if (core) core->source = document;
+  postWebMessage(core, source, true, text);
+}
+
+// The latest web view's top document, as the stand-in spells it (UTF-8).
+extern "C" __declspec(dllexport) const char* standInDocument() {
+  static std::string text;
+  text = latest[coreKind] ? utf8(latest[coreKind]->source.c_str()) : std::string();
+  return text.c_str();
 }
 
 extern "C" __declspec(dllexport) int standInMessagesDelivered() {

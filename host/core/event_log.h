@@ -1,0 +1,41 @@
+#pragma once
+// The log a user can send us: tetsumado.log in the data folder, one line per event, written by every
+// process of the program at once. Each line is one append of its own, so lines from different
+// processes never interleave; past logRotateBytes the file moves to tetsumado.log.1 (one old
+// generation) and a fresh one starts. A log that cannot be written changes nothing else.
+//
+// Lines hold what helps to find a fault (versions, monitors, folders, error codes), never the
+// content of a web message beyond its action, nor anything else personal.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tetsumado {
+
+inline constexpr std::string_view logFileName = "tetsumado.log";
+inline constexpr std::uintmax_t logRotateBytes = 256 * 1024;
+
+// "2026-12-15 13:30:01 pid 4242 show: event\n"; line breaks inside event become spaces.
+std::string logLine(std::string_view localTime, std::uint64_t processId, std::string_view mode,
+                    std::string_view event);
+
+// Appends line with a single write; first moves a file of limit bytes or more to <file>.1.
+bool appendLogLine(const std::filesystem::path& file, std::string_view line,
+                   std::uintmax_t limit = logRotateBytes);
+
+// The process's log, once startLog has named its file and the mode it runs in.
+void startLog(const std::filesystem::path& file, std::string_view mode);
+// Changes the mode named on each line (the hack learns its mode after the log has started).
+void logMode(std::string_view mode);
+std::filesystem::path logFile();
+// The log's file once a line has reached it; empty while none has (then there is nothing to send).
+std::filesystem::path writtenLogFile();
+// Writes one event with the local time and the process id; nothing before startLog.
+void logEvent(std::string_view event);
+
+// The program's version and what it was built for, for the log's first line and --version.
+std::string_view programVersion();
+std::string_view buildDescription();
+
+}  // namespace tetsumado

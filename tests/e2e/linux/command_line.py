@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""The Linux program's own command-line answers, without a display: command_line.py PROGRAM.
+
+--help prints the usage and --version the version, to standard output with code 0; a two-dash
+option the program does not know prints the usage to standard error with code 2; none of them
+needs a display or writes anything into the data folder."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    program = sys.argv[1]
+    failures = []
+    with tempfile.TemporaryDirectory(prefix="tetsumado-command-line-") as scratch:
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env |= {"LOCALAPPDATA": scratch, "HOME": scratch}
+        cases = [
+            (["--help"], 0, "Usage: tetsumado [/s | /c | /p WINDOW]\n", "stdout"),
+            (["--version"], 0, "tetsumado 1.0.0 (Linux build", "stdout"),
+            (["--root", "--version"], 0, "tetsumado 1.0.0 (Linux build", "stdout"),
+            (["--frobnicate"], 2, "Usage: tetsumado [/s | /c | /p WINDOW]\n", "stderr"),
+            (["--root", "--fps"], 2, "Usage: tetsumado [/s | /c | /p WINDOW]\n", "stderr"),
+        ]
+        for args, code, start, stream in cases:
+            done = subprocess.run([program, *args], env=env, capture_output=True, text=True, timeout=30)
+            said = getattr(done, stream)
+            other = done.stderr if stream == "stdout" else done.stdout
+            print(f"{' '.join(args)}: code {done.returncode}, {stream} starts {said[:40]!r}")
+            if done.returncode != code:
+                failures.append(f"{args}: code {done.returncode}, not {code}")
+            if not said.startswith(start):
+                failures.append(f"{args}: {stream} is {said!r}")
+            if other:
+                failures.append(f"{args}: the other stream holds {other!r}")
+        if "TetsumadoSaver" in " ".join(os.listdir(scratch)):
+            failures.append("a data folder was made")
+        # The usage names every form and where the data folder is.
+        usage = subprocess.run([program, "--help"], env=env, capture_output=True, text=True).stdout
+        for needed in ("/s", "/c", "/p WINDOW", "--root", "--window-id", "--dim", "--clock", "--version",
+                       "~/.local/share/TetsumadoSaver", "tetsumado.log"):
+            if needed not in usage:
+                failures.append(f"the usage does not mention {needed}")
+    for failure in failures:
+        print("FAILED:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
