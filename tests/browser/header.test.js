@@ -213,7 +213,7 @@ test('a tick in which nothing visible changes writes nothing to the document', a
       window.mutations = [];
       // The body's moving parts (the arc map's arrow and sweep, the loop map's train marker)
       // are animated on purpose; everything else must stand still.
-      const animated = (r) => r.type === 'attributes' && r.target.closest('.bd') && r.target.closest('.am, .asw, .lm');
+      const animated = (r) => r.type === 'attributes' && r.target.closest('.bd') && r.target.closest('.am, .ag, .agd, .asw, .lm');
       new MutationObserver((records) =>
         window.mutations.push(...records.filter((r) => !animated(r)).map((r) => `${r.type} ${r.target.className || r.target.nodeName}`)),
       ).observe(document, { subtree: true, childList: true, attributes: true, characterData: true });

@@ -107,13 +107,11 @@ export function bandW(f) {
   return 140 - 80 * f;
 }
 
-// Outline of the band from f0 to f1 as a list of [x, y] corners to a tenth of a pixel: out
-// along one side, back along the other. drop moves it down by that share of the local width
-// (the darker underside).
-export function bandCorners(pts, f0, f1, drop = 0) {
+// Outline of the band from f0 to f1 as SVG polygon points; drop moves it down by that
+// share of the local width (the darker underside).
+export function band(pts, f0, f1, drop = 0) {
   const one = [];
   const two = [];
-  const tenth = (v) => Number(v.toFixed(1));
   for (let i = 0; i <= 120; i++) {
     const f = f0 + ((f1 - f0) * i) / 120;
     const q = arcAt(pts, f);
@@ -123,17 +121,10 @@ export function bandCorners(pts, f0, f1, drop = 0) {
     const nx = -Math.sin(r);
     const ny = Math.cos(r);
     const dy = bw * drop;
-    one.push([tenth(q.x + nx * w), tenth(q.y + ny * w + dy)]);
-    two.push([tenth(q.x - nx * w), tenth(q.y - ny * w + dy)]);
+    one.push(`${(q.x + nx * w).toFixed(1)},${(q.y + ny * w + dy).toFixed(1)}`);
+    two.push(`${(q.x - nx * w).toFixed(1)},${(q.y - ny * w + dy).toFixed(1)}`);
   }
-  return one.concat(two.reverse());
-}
-
-// The same outline as SVG polygon points.
-export function band(pts, f0, f1, drop = 0) {
-  return bandCorners(pts, f0, f1, drop)
-    .map(([x, y]) => `${x.toFixed(1)},${y.toFixed(1)}`)
-    .join(' ');
+  return one.concat(two.reverse()).join(' ');
 }
 
 // Quadratic ease-in-out of 0..1.
@@ -329,7 +320,7 @@ const SLICE_STEP_PX = 3;
 const ARC_LENGTH = ARC_PTS[ARC_PTS.length - 1].l;
 
 // Calls visit(x, y) for the band's outline from f0 to f1 (out along one side, back along the
-// other), with drop as in bandCorners. Numbers only: a frame's slice makes no garbage text.
+// other), with drop as in band. Numbers only: a frame's slice makes no garbage text.
 function walkBand(pts, f0, f1, drop, visit) {
   const steps = Math.min(120, Math.max(2, Math.ceil(((f1 - f0) * ARC_LENGTH) / SLICE_STEP_PX)));
   for (const side of [1, -1]) {

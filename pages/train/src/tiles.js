@@ -25,7 +25,9 @@ export function makeTiles(holder, box, pixelScale) {
       canvas.style.cssText = `left:${x0}px;top:${y0}px;width:${x1 - x0}px;height:${y1 - y0}px`;
       const ctx = canvas.getContext('2d');
       // Drawing is in body pixels.
-      ctx.setTransform(canvas.width / (x1 - x0), 0, 0, canvas.height / (y1 - y0), -x0 * (canvas.width / (x1 - x0)), -y0 * (canvas.height / (y1 - y0)));
+      const sx = canvas.width / (x1 - x0);
+      const sy = canvas.height / (y1 - y0);
+      ctx.setTransform(sx, 0, 0, sy, -x0 * sx, -y0 * sy);
       tiles.push({ ctx, left: x0, top: y0, right: x1, bottom: y1 });
     }
   }
