@@ -1,6 +1,6 @@
 // A canvas cut into tiles: a picture painted bit by bit, where each change touches only the
-// tiles under it. Engines keep a canvas's pixels whole; a change to one big canvas costs a
-// copy and a redraw of all of it every frame, a change to one tile only that tile.
+// tiles under it, so whatever an engine copies or hands on for a changed canvas is one small
+// tile rather than the whole body.
 //
 // Tiles lie on whole canvas pixels of the body and overlap their neighbours by a pixel, so
 // the two pictures of a seam are the same and blend to the same colour.
