@@ -440,10 +440,11 @@ def log_events(program):
     return events
 
 
-def web_processes(program, settled=1.0):
+def web_processes(program, settled=5.0):
     """The program's web processes that have run for settled seconds: WebKit takes a process that
     dies while it is still being started for a fault of its own and aborts, which is not the case
-    under test."""
+    under test. On a loaded machine starting one has taken over a second (the host aborted when a
+    process a second old was ended), so the wait is generous."""
     ticks = os.sysconf("SC_CLK_TCK")
     with open("/proc/uptime") as f:
         now = float(f.read().split()[0])
