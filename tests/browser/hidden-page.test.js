@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import { bundledModules, launch, openPage, settle } from './harness.js';
 import { LOOPS } from '../../pages/train/src/clock.js';
 import { driftOffset } from '../../pages/train/src/layout.js';
+import { countWrites } from '../../bench/page/measure.js';
 
 let browser;
 let formula;
@@ -91,21 +92,13 @@ test('hidden: no tick, no frame, no paint, no write for a minute; shown: the fir
   const steady = await openCounted('cars=3&carset=1,6,11&screen=arc', start);
   try {
     await page.evaluate(setHidden, true);
-    await page.evaluate(() => {
-      window.writes = 0;
-      new MutationObserver((r) => (window.writes += r.length)).observe(document, {
-        subtree: true,
-        attributes: true,
-        childList: true,
-        characterData: true,
-      });
-      window.work = { frames: 0, timers: 0, fills: 0 };
-    });
+    await page.evaluate(countWrites);
+    await page.evaluate(() => (window.work = { frames: 0, timers: 0, fills: 0 }));
     // A minute and more: the minute, the language beats, the drift and the arrival all pass.
     const away = 61300;
     await page.clock.runFor(away);
     await steady.clock.runFor(away);
-    assert.deepEqual(await page.evaluate(() => ({ ...window.work, writes: window.writes })), {
+    assert.deepEqual(await page.evaluate(() => ({ ...window.work, writes: window.benchWrites })), {
       frames: 0,
       timers: 0,
       fills: 0,
