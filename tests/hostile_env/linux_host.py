@@ -124,6 +124,9 @@ def dialog(scratch, server, env):
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:  # CMake registers one test per environment, for both hosts
+        print("\n".join(envs.ENVIRONMENTS))
+        return 0
     h.set_program(sys.argv[1])
     name = sys.argv[2]
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""End-to-end cases of the Linux host, one per CTest test: run.py PROGRAM CASE [HELPER_DIR]."""
+"""End-to-end cases of the Linux host, one per CTest test: run.py PROGRAM CASE [HELPER_DIR];
+run.py --list names them all (CMake registers the tests from it)."""
 
 import os
 import re
@@ -175,8 +176,7 @@ def settings_form_carried(program):
     h.wait_for("the settings page in the data folder", lambda: os.path.exists(page))
     with open(page, encoding="utf-8") as f:
         text = f.read()
-    if 'id="br"' not in text or "postMessage" not in text:
-        raise h.Skip("the carried settings page has no form yet")
+    assert 'id="br"' in text and "postMessage" in text, "the carried settings page has no form"
 
 
 def start_dialog(scratch):
@@ -566,17 +566,20 @@ CASES = {
 }
 
 
+def all_cases():
+    import daemon_case
+    return CASES | daemon_case.CASES
+
+
 def main():
     global helpers
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(all_cases()))
+        return 0
     h.set_program(sys.argv[1])
     name = sys.argv[2]
     helpers = sys.argv[3] if len(sys.argv) > 3 else ""
-    if name.startswith("daemon"):
-        import daemon_case
-        case = daemon_case.CASES[name]
-    else:
-        case = CASES[name]
-    return h.run_case(name, name, case)
+    return h.run_case(name, name, all_cases()[name])
 
 
 if __name__ == "__main__":

@@ -311,6 +311,9 @@ CASES = {
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:  # CMake registers one test per case from this
+        print("\n".join(CASES))
+        return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--scr", required=True)
