@@ -8,6 +8,7 @@ import { updateHeader } from './header.js';
 import { updateBody, animateBodies, bodiesStillFor, shownSweep } from './body.js';
 import { screenOption } from './rotation.js';
 import { newPace, workDue } from './pacing.js';
+import { forgetMarkup } from './draw.js';
 
 const TICK_MS = 100;
 const DRIFT_MS = 1000;
@@ -29,7 +30,7 @@ function makePanel(pos, car) {
   lcd.className = 'lcd';
   const hd = document.createElement('div');
   hd.className = 'hd';
-  const P = { el, lcd, i: OPTS.SEAT + pos, car, dx: 0, dy: 0, moved: false };
+  const P = { el, lcd, i: OPTS.SEAT + pos, car, dx: 0, dy: 0 };
   for (const name of HEADER_SLOTS) {
     const slot = document.createElement('div');
     slot.className = name;
@@ -76,13 +77,10 @@ export function drift() {
     if (dx !== P.dx || dy !== P.dy) {
       P.dx = dx;
       P.dy = dy;
-      P.moved = true;
       any = true;
     }
   });
-  if (!any) return;
-  for (const P of panels) P.moved = false;
-  layout();
+  if (any) layout();
 }
 
 export function update(P, st, now) {
@@ -148,8 +146,8 @@ function animate() {
 // Once the embedded fonts are in, names are written and measured again with them.
 function forgetMeasuredMarkup() {
   for (const P of panels) {
-    P.dest._h = null;
-    P.nm._h = null;
+    forgetMarkup(P.dest);
+    forgetMarkup(P.nm);
     P.headerKey = null;
     P.key = null;
   }

@@ -11,6 +11,12 @@ function px(v) {
   return `${Math.round(v * 100) / 100}px`;
 }
 
+// The name of transfer line k, in English when en is true, otherwise in Japanese.
+export function lineName(k, en) {
+  const [, , , ja, english] = XF[k];
+  return en ? english : ja;
+}
+
 // One connecting line's symbol in its colour: a ringed circle (c), an outlined
 // square (o) or a filled square (s), sz canvas pixels high.
 export function mark(k, sz) {
@@ -34,12 +40,11 @@ function gridTop(rows) {
 }
 
 function itemHTML(k, i, top0) {
-  const [, , , ja, en] = XF[k];
   const left = 150 + (i % COLS) * 470;
   const top = top0 + Math.floor(i / COLS) * 155;
   return (
     `<div class="xi" style="left:${left}px;top:${top}px">${mark(k, MARK)}` +
-    `<div class="xt"><span class="xj jp">${ja}</span><span class="xe">${en}</span></div></div>`
+    `<div class="xt"><span class="xj jp">${lineName(k, false)}</span><span class="xe">${lineName(k, true)}</span></div></div>`
   );
 }
 
