@@ -443,28 +443,29 @@ function sweepBox() {
 const sweeps = new WeakMap();
 
 function sweepOf(holder, pixelScale) {
-  let sw = sweeps.get(holder);
-  if (!sw || sw.pixelScale !== pixelScale) {
+  let painted = sweeps.get(holder);
+  if (!painted || painted.pixelScale !== pixelScale) {
     // Sized to the device pixels the body covers, so the slices are as sharp as the band.
-    sw = { tiles: makeTiles(holder, sweepBox(), pixelScale), pixelScale, reach: 0 };
-    sweeps.set(holder, sw);
+    painted = { tiles: makeTiles(holder, sweepBox(), pixelScale), pixelScale, reach: 0 };
+    sweeps.set(holder, painted);
   }
-  return sw;
+  return painted;
 }
 
 // Paints the sweep of a panel up to reach (0: empty).
 export function paintSweep(holder, pts, reach, pixelScale = 1) {
-  const sw = sweepOf(holder, pixelScale);
-  if (reach === sw.reach) return;
-  if (reach < sw.reach) {
-    clearTiles(sw.tiles);
-    sw.reach = 0;
+  const painted = sweepOf(holder, pixelScale);
+  if (reach === painted.reach) return;
+  if (reach < painted.reach) {
+    clearTiles(painted.tiles);
+    painted.reach = 0;
   }
   if (reach > 0) {
-    const slice = sliceOf(pts, sw.reach ? Math.max(SWEEP_FROM, sw.reach - SLICE_OVERLAP) : SWEEP_FROM, reach);
-    paintTiles(sw.tiles, slice.box, (ctx) => fillSlice(ctx, slice));
+    const from = painted.reach ? Math.max(SWEEP_FROM, painted.reach - SLICE_OVERLAP) : SWEEP_FROM;
+    const slice = sliceOf(pts, from, reach);
+    paintTiles(painted.tiles, slice.box, (ctx) => fillSlice(ctx, slice));
   }
-  sw.reach = reach;
+  painted.reach = reach;
 }
 
 // How far the sweep painted in a holder reaches (0: empty, or never painted).
@@ -521,10 +522,10 @@ export function animate(panels, now = performance.now(), onCanvas = false) {
   for (const P of panels) {
     const am = P.am;
     if (!am || !am.isConnected || !P.arc) continue;
-    const fr = arcFrame(P.arc, now);
-    write(am, 'transform', fr.transform);
-    write(am, 'opacity', fr.opacity);
-    if (onCanvas && P.sweep) paintSweep(P.sweep, P.arc.pts, fr.sweep, P.pixelScale);
-    else if (!onCanvas && P.ag) outlineSweep(P, fr.sweep);
+    const look = arcFrame(P.arc, now);
+    write(am, 'transform', look.transform);
+    write(am, 'opacity', look.opacity);
+    if (onCanvas && P.sweep) paintSweep(P.sweep, P.arc.pts, look.sweep, P.pixelScale);
+    else if (!onCanvas && P.ag) outlineSweep(P, look.sweep);
   }
 }

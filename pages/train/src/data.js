@@ -52,7 +52,8 @@ export const S = RAW.map(([code, k, h, e, t, secs]) => ({
   e,
   // Keys into XF of the lines one can change to here, in display order; may be empty.
   t,
-  // Running time to the next station in number order (from the last, to the first), ms.
+  // Running time to the next station in number order (for the last, to the first), ms; the
+  // same both ways over that stretch.
   run: secs * 1000,
 }));
 
@@ -119,6 +120,8 @@ export const CODE3 = {
   28: 'SMB',
 };
 
+// The hub stations in loop order (the destination names the next two); BIG answers
+// whether a station is one.
 export const HUBS = [0, 4, 12, 16, 19, 24];
 export const BIG = new Set(HUBS);
 

@@ -65,7 +65,7 @@ export function layout() {
     P.pixelScale = place.s * dpr;
     const t = transformOf(place);
     // Compared with what was written, not read back: the browser rounds the scale it reports.
-    if (P.placed !== t) P.lcd.style.transform = P.placed = t;
+    if (P.lcdTransform !== t) P.lcd.style.transform = P.lcdTransform = t;
   }
 }
 
@@ -114,7 +114,7 @@ export function tick() {
 // sweep holding), the page sleeps and wakes a little before the next change, so the screen
 // shows at every frame what a loop that never stops would draw.
 let frameAsked = null;
-let wake = null;
+let wakeTimer = null;
 const pace = newPace();
 
 function askFrame() {
@@ -123,8 +123,8 @@ function askFrame() {
 }
 
 function wakeNow() {
-  clearTimeout(wake);
-  wake = null;
+  clearTimeout(wakeTimer);
+  wakeTimer = null;
   askFrame();
 }
 
@@ -139,7 +139,7 @@ function animate() {
   animateBodies(panels, now);
   const still = bodiesStillFor(panels, now);
   if (still === Infinity) return;
-  if (still > 2 * WAKE_EARLY_MS) wake = setTimeout(wakeNow, still - WAKE_EARLY_MS);
+  if (still > 2 * WAKE_EARLY_MS) wakeTimer = setTimeout(wakeNow, still - WAKE_EARLY_MS);
   else askFrame();
 }
 
@@ -164,24 +164,24 @@ function describePanels() {
 // While nobody can see the page (its window hidden, minimised or covered, the display off),
 // the tick and the frame loop stop. The picture is a function of the clock, so the first
 // tick and frame after it shows again draw that moment as if they had never stopped.
-let ticking = null;
+let tickTimer = null;
 let started = false;
 
 function run() {
-  if (ticking !== null) return;
+  if (tickTimer !== null) return;
   // The drift's offset is stale after a rest; on the first start it steps with the tick.
   if (started) drift();
   started = true;
   tick();
-  ticking = setInterval(tick, TICK_MS);
+  tickTimer = setInterval(tick, TICK_MS);
   wakeNow();
 }
 
 function rest() {
-  clearInterval(ticking);
-  ticking = null;
-  clearTimeout(wake);
-  wake = null;
+  clearInterval(tickTimer);
+  tickTimer = null;
+  clearTimeout(wakeTimer);
+  wakeTimer = null;
   if (frameAsked !== null) cancelAnimationFrame(frameAsked);
   frameAsked = null;
 }
