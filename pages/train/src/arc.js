@@ -212,9 +212,16 @@ function layers() {
 const LAYERS = layers();
 const LABEL_X = ARC_F.map((_, j) => labelLeft(j));
 
-// A station circle's radius at the scale of its row's text: the nearest row's is 38 px.
+// A station circle's radius grows with its row's text: CIRCLE_R at the nearest row's size,
+// plus CIRCLE_R_EXTRA (38 px on the nearest row).
 const CIRCLE_R = 30;
 const CIRCLE_R_EXTRA = 8;
+// The minute count in a circle: its size and how far below the centre its baseline stands,
+// in circle radii. The minutes' unit stands this far right of the last circle and below its
+// centre.
+const MINUTES_SIZE = 1.2;
+const MINUTES_BASELINE = 0.42;
+const UNIT_OFFSET = 6;
 
 function circles(st, en) {
   let out = '';
@@ -229,10 +236,12 @@ function circles(st, en) {
     }
     out += `<circle cx="${cx}" cy="${cy}" r="${num(rr)}" fill="#fff"/>`;
     out +=
-      `<text x="${cx}" y="${num(q.y + 0.42 * rr)}" text-anchor="middle" font-size="${num(1.2 * rr)}" ` +
+      `<text x="${cx}" y="${num(q.y + MINUTES_BASELINE * rr)}" text-anchor="middle" font-size="${num(MINUTES_SIZE * rr)}" ` +
       `font-weight="700" fill="${MAP_INK}">${mins(st.eta[j])}</text>`;
     if (j === 4) {
-      out += `<text x="${num(q.x + rr + 6)}" y="${num(q.y + 6)}" font-size="16" fill="${MAP_INK}">${en ? '(min)' : '(分)'}</text>`;
+      const unit = en ? '(min)' : '(分)';
+      const at = `x="${num(q.x + rr + UNIT_OFFSET)}" y="${num(q.y + UNIT_OFFSET)}"`;
+      out += `<text ${at} font-size="16" fill="${MAP_INK}">${unit}</text>`;
     }
   }
   return out;
@@ -242,6 +251,12 @@ const ARROW =
   `<g class="am"><polygon points="-34,-30 12,-30 36,0 12,30 -34,30" fill="${TRAIN_RED}" stroke="${ARROW_EDGE}" ` +
   'stroke-width="3" stroke-linejoin="round"/><ellipse rx="11" ry="8" fill="#fff"/></g>';
 
+// Sizes within a row's label, as shares of the row's text size: the badge beside an English
+// and a Japanese name, and the Japanese name itself.
+const BADGE_BESIDE_ENGLISH = 0.84;
+const BADGE_BESIDE_KANJI = 0.8;
+const KANJI_SIZE = 0.92;
+
 function labels(st, en) {
   let out = '';
   for (let j = 0; j < 5; j++) {
@@ -250,8 +265,10 @@ function labels(st, en) {
     const sz = ARC_SZ[j];
     const place = `left:${num(LABEL_X[j])}px;top:${num(q.y)}px`;
     out += en
-      ? `<div class="al" style="${place};font-size:${num(sz)}px">${jyb(s.num, sz * 0.84)}<span>${s.e}</span></div>`
-      : `<div class="al jp" style="${place};font-size:${num(sz * 0.92)}px">${jyb(s.num, sz * 0.8)}<span>${spaced(s.k)}</span></div>`;
+      ? `<div class="al" style="${place};font-size:${num(sz)}px">` +
+        `${jyb(s.num, sz * BADGE_BESIDE_ENGLISH)}<span>${s.e}</span></div>`
+      : `<div class="al jp" style="${place};font-size:${num(sz * KANJI_SIZE)}px">` +
+        `${jyb(s.num, sz * BADGE_BESIDE_KANJI)}<span>${spaced(s.k)}</span></div>`;
   }
   return out;
 }
@@ -433,7 +450,12 @@ let sweepArea = null;
 function sweepBox() {
   if (!sweepArea) {
     const b = bandBox(ARC_PTS, SWEEP_FROM, 1);
-    sweepArea = { left: Math.max(0, b.left), top: Math.max(0, b.top), right: Math.min(BODY_W, b.right), bottom: Math.min(BODY_H, b.bottom) };
+    sweepArea = {
+      left: Math.max(0, b.left),
+      top: Math.max(0, b.top),
+      right: Math.min(BODY_W, b.right),
+      bottom: Math.min(BODY_H, b.bottom),
+    };
   }
   return sweepArea;
 }
