@@ -40,12 +40,12 @@ const SWEEP_LEAD = 0.002;
 const SWEEP_LEAST = 0.001;
 
 // The arc map's motion, each part repeating on its own period and timed in shares of it.
-// The arrow glides a share of the way to the next station until moveEnds, rests, and
+// The arrow glides `reach` of the way to the next station until moveEnds, rests, and
 // fades out from fadeStarts to the end of its period; the sweep runs from the train's
 // station to where the band leaves the screen until runEnds, then holds the band green.
 // arcFrame draws from this record and arcStillFor finds the resting spells in it.
 const ARC_TIMELINE = Object.freeze({
-  glide: Object.freeze({ periodMs: 2600, moveEnds: 0.7, fadeStarts: 0.86, share: 0.32 }),
+  glide: Object.freeze({ periodMs: 2600, moveEnds: 0.7, fadeStarts: 0.86, reach: 0.32 }),
   sweep: Object.freeze({ periodMs: 4200, runEnds: 0.45 }),
 });
 const GLIDE = ARC_TIMELINE.glide;
@@ -59,6 +59,11 @@ function shareOfPeriod(part, now) {
 // How much of the glide is done at share u of its period, 0 to 1.
 function glideDone(u) {
   return Math.min(1, u / GLIDE.moveEnds);
+}
+
+// How much of the sweep's run is done at share v of its period, 0 to 1.
+function sweepDone(v) {
+  return Math.min(1, v / SWEEP.runEnds);
 }
 
 // Whether the sweep has reached its end and holds the band green at share v of its period.
@@ -327,7 +332,7 @@ export function arcFrame(arc, now) {
   let opacity = 1;
   if (arc.moving) {
     const u = shareOfPeriod(GLIDE, now);
-    f = f0 + (f1 - f0) * GLIDE.share * ease(glideDone(u));
+    f = f0 + (f1 - f0) * GLIDE.reach * ease(glideDone(u));
     opacity = u < GLIDE.fadeStarts ? 1 : Math.max(0, 1 - (u - GLIDE.fadeStarts) / (1 - GLIDE.fadeStarts));
   }
   const p = arcAt(arc.pts, f);
@@ -335,7 +340,7 @@ export function arcFrame(arc, now) {
   const transform = `translate(${p.x.toFixed(2)} ${p.y.toFixed(2)}) rotate(${p.ang.toFixed(2)}) scale(${scale.toFixed(4)})`;
 
   const v = shareOfPeriod(SWEEP, now);
-  const end = sweepHolds(v) ? 1 : f0 + (ARC_END - f0) * ease(Math.min(1, v / SWEEP.runEnds));
+  const end = sweepHolds(v) ? 1 : f0 + (ARC_END - f0) * ease(sweepDone(v));
   return { transform, opacity: String(Math.round(opacity * 1000) / 1000), sweep: end > f0 + SWEEP_LEAST ? end : 0 };
 }
 
