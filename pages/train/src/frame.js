@@ -23,6 +23,12 @@ const SCREEN = screenOption(location.search);
 
 let panels = [];
 
+// A panel record: el, its .car box; lcd, the 1600 x 900 canvas in it; i, its rotation
+// index (SEAT plus its place in the window); car, its car number; dx and dy, its drift
+// offset in CSS pixels; one field per header slot (dest, stat, c3, jyh, nm, clock, carn) and
+// bd, the body. Later steps add what they keep per panel: lcdTransform and pixelScale
+// (layout), headerKey (header), and key, type, lm, am, ag, agd, sweep, arc and
+// markerTransform (body).
 function makePanel(pos, car) {
   const el = document.createElement('div');
   el.className = 'car';
