@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { set, fit, pad, jyb, spaced } from '../../pages/train/src/draw.js';
+import { set, forgetMarkup, fit, pad, jyb, spaced } from '../../pages/train/src/draw.js';
 
 test('pad gives two digits', () => {
   for (const [v, want] of [[0, '00'], [5, '05'], [12, '12'], [30, '30'], [123, '123']]) assert.equal(pad(v), want);
@@ -13,7 +13,7 @@ test('set writes only when the markup changed', () => {
   el.innerHTML = 'changed by someone else';
   assert.equal(set(el, 'a'), false);
   assert.equal(el.innerHTML, 'changed by someone else');
-  el._h = null;
+  forgetMarkup(el);
   assert.equal(set(el, 'a'), true);
   assert.equal(el.innerHTML, 'a');
 });

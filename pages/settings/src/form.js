@@ -8,8 +8,8 @@ export function readState(search) {
   const q = new URLSearchParams(search);
   const text = q.get('dim');
   // The standard conversion: the whole text must be a number, blanks around it allowed.
-  const n = text === null || text.trim() === '' ? 0 : Number(text);
-  const dim = Number.isNaN(n) ? 0 : Math.min(DIM_MAX, Math.max(0, n));
+  const value = text === null || text.trim() === '' ? 0 : Number(text);
+  const dim = Number.isNaN(value) ? 0 : Math.min(DIM_MAX, Math.max(0, value));
   const clock = q.get('clock') === '12' ? '12' : '24';
   return { dim, clock };
 }
@@ -21,6 +21,7 @@ export function previewAddress(clock) {
 
 // The host reads a fractional dim as a broken message and would keep the dialog open,
 // so a value that came in with a fraction is sent as the nearest whole percent.
+// S is the form's state as readState gives it.
 export function saveMessage(S) {
   return JSON.stringify({ action: 'save', dim: Math.round(S.dim), clock: S.clock });
 }

@@ -3,23 +3,26 @@
 
 import { readState, previewAddress, saveMessage, cancelMessage } from './form.js';
 
+// The form's state: dim, the dimming in percent, and clock, "24" or "12".
 const S = readState(location.search);
 
+// Each control by its id: the brightness slider and its value label, the preview box, the
+// preview frame in it and the dimming layer over that frame.
 const br = document.getElementById('br');
 const brv = document.getElementById('brv');
-const pd = document.getElementById('pd');
 const pv = document.getElementById('pv');
 const fr = document.getElementById('fr');
+const pd = document.getElementById('pd');
 const clockButtons = [...document.querySelectorAll('#clk button')];
 
 function draw() {
   br.value = String(100 - S.dim);
   brv.textContent = `${100 - S.dim}%`;
   pd.style.opacity = String(S.dim / 100);
-  for (const b of clockButtons) {
-    const on = b.value === S.clock;
-    b.classList.toggle('on', on);
-    b.setAttribute('aria-pressed', String(on));
+  for (const button of clockButtons) {
+    const on = button.value === S.clock;
+    button.classList.toggle('on', on);
+    button.setAttribute('aria-pressed', String(on));
   }
 }
 
@@ -49,10 +52,10 @@ br.addEventListener('input', () => {
   draw();
 });
 
-for (const b of clockButtons) {
-  b.addEventListener('click', () => {
-    if (b.value === S.clock) return;
-    S.clock = b.value;
+for (const button of clockButtons) {
+  button.addEventListener('click', () => {
+    if (button.value === S.clock) return;
+    S.clock = button.value;
     draw();
     frame();
   });

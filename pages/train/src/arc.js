@@ -4,11 +4,13 @@
 //
 // Coordinates are canvas pixels of the body (1600 x 610), origin at its top left.
 
-import { S, XF, TRAIN_RED } from './data.js';
+import { S, TRAIN_RED, MAP_INK } from './data.js';
 import { mins } from './clock.js';
 import { fit, jyb, spaced } from './draw.js';
-import { mark } from './xfer.js';
+import { mark, lineName } from './xfer.js';
 import { makeTiles, paintTiles, clearTiles } from './tiles.js';
+import { BODY_W, BODY_H } from './layout.js';
+import { withinPeriod } from './period.js';
 
 // Centre line of the band: one cubic Bezier curve entering at the bottom right.
 const CTRL = [
@@ -26,7 +28,7 @@ export const ARC_AHEAD_SIDE = '#5f656f';
 export const ARC_GREEN_SIDE = '#2c7417';
 export const ARC_DROP = 0.075;
 const ARC_GREEN = '#45a72b';
-const INK = '#1b1e24';
+const ARROW_EDGE = '#5c0a0f';
 
 // Labels and long names end this far from the left of the canvas.
 const LABEL_END = 1570;
@@ -34,8 +36,45 @@ const LABEL_GAP_EM = 0.22;
 
 // The sweep starts this much before the train's station, so it overlaps the fixed green.
 const SWEEP_LEAD = 0.002;
-const GLIDE_MS = 2600;
-const SWEEP_MS = 4200;
+// A sweep reaching less than this past the train's station is not drawn at all.
+const SWEEP_LEAST = 0.001;
+
+// The arc map's motion, each part repeating on its own period and timed in shares of it.
+// The arrow glides `reach` of the way to the next station until moveEnds, rests, and
+// fades out from fadeStarts to the end of its period; the sweep runs from the train's
+// station to where the band leaves the screen until runEnds, then holds the band green.
+// arcFrame draws from this record and arcStillFor finds the resting spells in it.
+const ARC_TIMELINE = Object.freeze({
+  glide: Object.freeze({ periodMs: 2600, moveEnds: 0.7, fadeStarts: 0.86, reach: 0.32 }),
+  sweep: Object.freeze({ periodMs: 4200, runEnds: 0.45 }),
+});
+const GLIDE = ARC_TIMELINE.glide;
+const SWEEP = ARC_TIMELINE.sweep;
+
+// How far into its period a part of the motion is at monotonic time now, 0 up to 1.
+function shareOfPeriod(part, now) {
+  return withinPeriod(now, part.periodMs) / part.periodMs;
+}
+
+// How much of the glide is done at share u of its period, 0 to 1.
+function glideDone(u) {
+  return Math.min(1, u / GLIDE.moveEnds);
+}
+
+// How much of the sweep's run is done at share v of its period, 0 to 1.
+function sweepDone(v) {
+  return Math.min(1, v / SWEEP.runEnds);
+}
+
+// Whether the sweep has reached its end and holds the band green at share v of its period.
+function sweepHolds(v) {
+  return v >= SWEEP.runEnds;
+}
+
+// The arrow shrinks into the distance: its scale is 1 + ARROW_ENLARGE at the start of the
+// band and loses ARROW_SHRINK over the band's whole length.
+const ARROW_SHRINK = 0.55;
+const ARROW_ENLARGE = 0.12;
 
 // Sample list of the centre line: x, y, the polyline length l up to the sample and the
 // arc fraction f = l / total length.
@@ -141,12 +180,20 @@ function polygon(points, fill, cls) {
   return `<polygon${c} points="${points}" fill="${fill}"/>`;
 }
 
-// Label of row j: its left edge is 30 px clear of the slanted band's right edge.
+// A label stands this far clear of the slanted band's right edge; the last row's label
+// further still, past the minutes' unit written beside its circle.
+const LABEL_CLEARANCE = 30;
+const UNIT_ROOM = 44;
+// Where the band runs nearly level, its edge is measured as if it slanted at least this much
+// (the sine of its angle).
+const LEAST_SLANT = 0.35;
+
+// Left edge of row j's label, in body pixels.
 function labelLeft(j) {
   const f = ARC_F[j];
   const q = arcAt(ARC_PTS, f);
-  const run = bandW(f) / 2 / Math.max(0.35, Math.abs(Math.sin((q.ang * Math.PI) / 180)));
-  return q.x + run + 30 + (j === 4 ? 44 : 0);
+  const run = bandW(f) / 2 / Math.max(LEAST_SLANT, Math.abs(Math.sin((q.ang * Math.PI) / 180)));
+  return q.x + run + LABEL_CLEARANCE + (j === 4 ? UNIT_ROOM : 0);
 }
 
 // The band: the line ahead in grey, green up to the train's station, each over its
@@ -170,11 +217,22 @@ function layers() {
 const LAYERS = layers();
 const LABEL_X = ARC_F.map((_, j) => labelLeft(j));
 
+// A station circle's radius grows with its row's text: CIRCLE_R at the nearest row's size,
+// plus CIRCLE_R_EXTRA (38 px on the nearest row).
+const CIRCLE_R = 30;
+const CIRCLE_R_EXTRA = 8;
+// The minute count in a circle: its size and how far below the centre its baseline stands,
+// in circle radii. The minutes' unit stands this far right of the last circle and below its
+// centre.
+const MINUTES_SIZE = 1.2;
+const MINUTES_BASELINE = 0.42;
+const UNIT_OFFSET = 6;
+
 function circles(st, en) {
   let out = '';
   for (let j = 0; j < 5; j++) {
     const q = arcAt(ARC_PTS, ARC_F[j]);
-    const rr = 30 * (ARC_SZ[j] / 76) + 8;
+    const rr = CIRCLE_R * (ARC_SZ[j] / ARC_SZ[0]) + CIRCLE_R_EXTRA;
     const cx = num(q.x);
     const cy = num(q.y);
     if (j === 0) {
@@ -183,18 +241,26 @@ function circles(st, en) {
     }
     out += `<circle cx="${cx}" cy="${cy}" r="${num(rr)}" fill="#fff"/>`;
     out +=
-      `<text x="${cx}" y="${num(q.y + 0.42 * rr)}" text-anchor="middle" font-size="${num(1.2 * rr)}" ` +
-      `font-weight="700" fill="${INK}">${mins(st.eta[j])}</text>`;
+      `<text x="${cx}" y="${num(q.y + MINUTES_BASELINE * rr)}" text-anchor="middle" font-size="${num(MINUTES_SIZE * rr)}" ` +
+      `font-weight="700" fill="${MAP_INK}">${mins(st.eta[j])}</text>`;
     if (j === 4) {
-      out += `<text x="${num(q.x + rr + 6)}" y="${num(q.y + 6)}" font-size="16" fill="${INK}">${en ? '(min)' : '(分)'}</text>`;
+      const unit = en ? '(min)' : '(分)';
+      const at = `x="${num(q.x + rr + UNIT_OFFSET)}" y="${num(q.y + UNIT_OFFSET)}"`;
+      out += `<text ${at} font-size="16" fill="${MAP_INK}">${unit}</text>`;
     }
   }
   return out;
 }
 
 const ARROW =
-  '<g class="am"><polygon points="-34,-30 12,-30 36,0 12,30 -34,30" fill="#a8121a" stroke="#5c0a0f" ' +
+  `<g class="am"><polygon points="-34,-30 12,-30 36,0 12,30 -34,30" fill="${TRAIN_RED}" stroke="${ARROW_EDGE}" ` +
   'stroke-width="3" stroke-linejoin="round"/><ellipse rx="11" ry="8" fill="#fff"/></g>';
+
+// Sizes within a row's label, as shares of the row's text size: the badge beside an English
+// and a Japanese name, and the Japanese name itself.
+const BADGE_BESIDE_ENGLISH = 0.84;
+const BADGE_BESIDE_KANJI = 0.8;
+const KANJI_SIZE = 0.92;
 
 function labels(st, en) {
   let out = '';
@@ -204,8 +270,10 @@ function labels(st, en) {
     const sz = ARC_SZ[j];
     const place = `left:${num(LABEL_X[j])}px;top:${num(q.y)}px`;
     out += en
-      ? `<div class="al" style="${place};font-size:${num(sz)}px">${jyb(s.num, sz * 0.84)}<span>${s.e}</span></div>`
-      : `<div class="al jp" style="${place};font-size:${num(sz * 0.92)}px">${jyb(s.num, sz * 0.8)}<span>${spaced(s.k)}</span></div>`;
+      ? `<div class="al" style="${place};font-size:${num(sz)}px">` +
+        `${jyb(s.num, sz * BADGE_BESIDE_ENGLISH)}<span>${s.e}</span></div>`
+      : `<div class="al jp" style="${place};font-size:${num(sz * KANJI_SIZE)}px">` +
+        `${jyb(s.num, sz * BADGE_BESIDE_KANJI)}<span>${spaced(s.k)}</span></div>`;
   }
   return out;
 }
@@ -215,7 +283,7 @@ function transferBox(st, en) {
   if (!s.t.length) return '';
   const rows = s.t
     .slice(0, 5)
-    .map((k) => `<div class="tr">${mark(k, 34)}<span>${XF[k][en ? 4 : 3]}</span></div>`)
+    .map((k) => `<div class="tr">${mark(k, 34)}<span>${lineName(k, en)}</span></div>`)
     .join('');
   return en
     ? `<div class="atx en"><div class="t1">Transfer at</div><div class="t2">${s.e} Station</div>${rows}</div>`
@@ -227,7 +295,7 @@ const FOOT_JP = 'のりかえ、待合せ時間は含まれません。電車に
 
 // The whole body of the arc map for train state st, in English when en is true.
 export function arcHTML(st, en) {
-  const svgOpen = '<svg class="arcs" width="1600" height="610" viewBox="0 0 1600 610">';
+  const svgOpen = `<svg class="arcs" width="${BODY_W}" height="${BODY_H}" viewBox="0 0 ${BODY_W} ${BODY_H}">`;
   const svg =
     svgOpen +
     LAYERS +
@@ -241,7 +309,7 @@ export function arcHTML(st, en) {
 }
 
 // Fitting step of the arc map, run right after a body has been replaced: every station
-// name is squeezed so that it ends by x = 1570 whatever its label's start and badge.
+// name is squeezed so that it ends by x = LABEL_END whatever its label's start and badge.
 export function fitArcLabels(root) {
   for (const al of root.querySelectorAll('.al')) {
     const badge = al.firstElementChild;
@@ -263,35 +331,34 @@ export function arcFrame(arc, now) {
   let f = f0;
   let opacity = 1;
   if (arc.moving) {
-    const u = (((now % GLIDE_MS) + GLIDE_MS) % GLIDE_MS) / GLIDE_MS;
-    f = f0 + (f1 - f0) * 0.32 * ease(Math.min(1, u / 0.7));
-    opacity = u < 0.86 ? 1 : Math.max(0, 1 - (u - 0.86) / 0.14);
+    const u = shareOfPeriod(GLIDE, now);
+    f = f0 + (f1 - f0) * GLIDE.reach * ease(glideDone(u));
+    opacity = u < GLIDE.fadeStarts ? 1 : Math.max(0, 1 - (u - GLIDE.fadeStarts) / (1 - GLIDE.fadeStarts));
   }
   const p = arcAt(arc.pts, f);
-  const sc = 1 - 0.55 * f + 0.12;
-  const transform = `translate(${p.x.toFixed(2)} ${p.y.toFixed(2)}) rotate(${p.ang.toFixed(2)}) scale(${sc.toFixed(4)})`;
+  const scale = 1 - ARROW_SHRINK * f + ARROW_ENLARGE;
+  const transform = `translate(${p.x.toFixed(2)} ${p.y.toFixed(2)}) rotate(${p.ang.toFixed(2)}) scale(${scale.toFixed(4)})`;
 
-  const v = (((now % SWEEP_MS) + SWEEP_MS) % SWEEP_MS) / SWEEP_MS;
-  const fe = f0 + (ARC_END - f0) * ease(Math.min(1, v / 0.45));
-  const end = v >= 0.45 ? 1 : fe;
-  return { transform, opacity: String(Math.round(opacity * 1000) / 1000), sweep: end > f0 + 0.001 ? end : 0 };
+  const v = shareOfPeriod(SWEEP, now);
+  const end = sweepHolds(v) ? 1 : f0 + (ARC_END - f0) * ease(sweepDone(v));
+  return { transform, opacity: String(Math.round(opacity * 1000) / 1000), sweep: end > f0 + SWEEP_LEAST ? end : 0 };
 }
 
 // How long from monotonic time now the arrow and the sweep of a panel's `arc` record keep
 // looking exactly as arcFrame draws them at now, in ms; 0 when they may change by the next
 // frame. The arrow rests at the end of its glide until its fade begins, and stays put while
 // the train stands; the sweep holds the whole band green until its cycle starts again.
-// Worked out with arcFrame's own steps, so the two agree at the edges.
+// Worked out with arcFrame's own steps on the same timeline, so the two agree at the edges.
 export function arcStillFor(arc, now) {
   let still = Infinity;
   if (arc.moving) {
-    const u = (((now % GLIDE_MS) + GLIDE_MS) % GLIDE_MS) / GLIDE_MS;
-    if (Math.min(1, u / 0.7) < 1 || u >= 0.86) return 0;
-    still = (0.86 - u) * GLIDE_MS;
+    const u = shareOfPeriod(GLIDE, now);
+    if (glideDone(u) < 1 || u >= GLIDE.fadeStarts) return 0;
+    still = (GLIDE.fadeStarts - u) * GLIDE.periodMs;
   }
-  const v = (((now % SWEEP_MS) + SWEEP_MS) % SWEEP_MS) / SWEEP_MS;
-  if (v < 0.45) return 0;
-  return Math.min(still, (1 - v) * SWEEP_MS);
+  const v = shareOfPeriod(SWEEP, now);
+  if (!sweepHolds(v)) return 0;
+  return Math.min(still, (1 - v) * SWEEP.periodMs);
 }
 
 // The sweep's two outlines for a reach from arcFrame, each as one polygon (empty when
@@ -388,7 +455,12 @@ let sweepArea = null;
 function sweepBox() {
   if (!sweepArea) {
     const b = bandBox(ARC_PTS, SWEEP_FROM, 1);
-    sweepArea = { left: Math.max(0, b.left), top: Math.max(0, b.top), right: Math.min(1600, b.right), bottom: Math.min(610, b.bottom) };
+    sweepArea = {
+      left: Math.max(0, b.left),
+      top: Math.max(0, b.top),
+      right: Math.min(BODY_W, b.right),
+      bottom: Math.min(BODY_H, b.bottom),
+    };
   }
   return sweepArea;
 }
@@ -398,28 +470,29 @@ function sweepBox() {
 const sweeps = new WeakMap();
 
 function sweepOf(holder, pixelScale) {
-  let sw = sweeps.get(holder);
-  if (!sw || sw.pixelScale !== pixelScale) {
+  let painted = sweeps.get(holder);
+  if (!painted || painted.pixelScale !== pixelScale) {
     // Sized to the device pixels the body covers, so the slices are as sharp as the band.
-    sw = { tiles: makeTiles(holder, sweepBox(), pixelScale), pixelScale, reach: 0 };
-    sweeps.set(holder, sw);
+    painted = { tiles: makeTiles(holder, sweepBox(), pixelScale), pixelScale, reach: 0 };
+    sweeps.set(holder, painted);
   }
-  return sw;
+  return painted;
 }
 
 // Paints the sweep of a panel up to reach (0: empty).
 export function paintSweep(holder, pts, reach, pixelScale = 1) {
-  const sw = sweepOf(holder, pixelScale);
-  if (reach === sw.reach) return;
-  if (reach < sw.reach) {
-    clearTiles(sw.tiles);
-    sw.reach = 0;
+  const painted = sweepOf(holder, pixelScale);
+  if (reach === painted.reach) return;
+  if (reach < painted.reach) {
+    clearTiles(painted.tiles);
+    painted.reach = 0;
   }
   if (reach > 0) {
-    const slice = sliceOf(pts, sw.reach ? Math.max(SWEEP_FROM, sw.reach - SLICE_OVERLAP) : SWEEP_FROM, reach);
-    paintTiles(sw.tiles, slice.box, (ctx) => fillSlice(ctx, slice));
+    const from = painted.reach ? Math.max(SWEEP_FROM, painted.reach - SLICE_OVERLAP) : SWEEP_FROM;
+    const slice = sliceOf(pts, from, reach);
+    paintTiles(painted.tiles, slice.box, (ctx) => fillSlice(ctx, slice));
   }
-  sw.reach = reach;
+  painted.reach = reach;
 }
 
 // How far the sweep painted in a holder reaches (0: empty, or never painted).
@@ -476,10 +549,10 @@ export function animate(panels, now = performance.now(), onCanvas = false) {
   for (const P of panels) {
     const am = P.am;
     if (!am || !am.isConnected || !P.arc) continue;
-    const fr = arcFrame(P.arc, now);
-    write(am, 'transform', fr.transform);
-    write(am, 'opacity', fr.opacity);
-    if (onCanvas && P.sweep) paintSweep(P.sweep, P.arc.pts, fr.sweep, P.pixelScale);
-    else if (!onCanvas && P.ag) outlineSweep(P, fr.sweep);
+    const look = arcFrame(P.arc, now);
+    write(am, 'transform', look.transform);
+    write(am, 'opacity', look.opacity);
+    if (onCanvas && P.sweep) paintSweep(P.sweep, P.arc.pts, look.sweep, P.pixelScale);
+    else if (!onCanvas && P.ag) outlineSweep(P, look.sweep);
   }
 }

@@ -56,7 +56,7 @@ function capture(P, st) {
   P.ag = bd.querySelector('.ag');
   P.agd = bd.querySelector('.agd');
   P.sweep = bd.querySelector('.asw');
-  P.lmAt = null;
+  P.markerTransform = null;
   if (P.am) P.arc = { pts: ARC_PTS, moving: st.phase !== 'now' };
 }
 
@@ -69,9 +69,9 @@ function num(v) {
 function placeMarker(P, st) {
   const { x, y, a } = loopMarker(st);
   const t = `translate(${num(x)} ${num(y)}) rotate(${num(a)})`;
-  if (P.lmAt === t) return;
+  if (P.markerTransform === t) return;
   P.lm.setAttribute('transform', t);
-  P.lmAt = t;
+  P.markerTransform = t;
 }
 
 // Body half of the panel update update(P, st, now), run right after the header half.

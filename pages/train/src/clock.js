@@ -3,13 +3,14 @@
 // end to end onto the time line from 1970-01-01 00:00:00 UTC.
 
 import { S, n, BIG } from './data.js';
+import { withinPeriod } from './period.js';
 
 export const DWELL = 25000;
 export const DWELL_BIG = 35000;
 export const SOON = 22000;
 
 export function wrap(i) {
-  return ((i % n) + n) % n;
+  return withinPeriod(i, n);
 }
 
 export function buildLoop(dir) {
@@ -32,7 +33,7 @@ export const LOOPS = [buildLoop(1), buildLoop(-1)];
 export const CYCLE = LOOPS[0].len + LOOPS[1].len;
 
 export function getState(now) {
-  let t = ((now % CYCLE) + CYCLE) % CYCLE;
+  let t = withinPeriod(now, CYCLE);
   let loop = LOOPS[0];
   if (t >= loop.len) {
     t -= loop.len;

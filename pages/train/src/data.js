@@ -3,6 +3,8 @@
 
 export const LINE_COLOR = '#7cc242';
 export const TRAIN_RED = '#a8121a';
+// The dark ink of the minute counts on the maps.
+export const MAP_INK = '#1b1e24';
 
 // Rows as stored: code, kanji, kana, romaji, transfer keys, seconds to the next station.
 export const RAW = [
@@ -38,19 +40,29 @@ export const RAW = [
   ['JY30', '有楽町', 'ゆうらくちょう', 'Yūrakuchō', ['JK', 'Y', 'H', 'C'], 75],
 ];
 
+// The stations in inner-loop order, JY01 first, so a station's index is its number less one.
 export const S = RAW.map(([code, k, h, e, t, secs]) => ({
+  // Station number, 1 to 30 (the badge shows it as JY01 to JY30).
   num: parseInt(code.slice(2), 10),
+  // Name in kanji.
   k,
+  // Name in kana.
   h,
+  // Name in romaji, for every English text.
   e,
+  // Keys into XF of the lines one can change to here, in display order; may be empty.
   t,
+  // Running time to the next station in number order (for the last, to the first), ms; the
+  // same both ways over that stretch.
   run: secs * 1000,
 }));
 
+// The number of stations, and the modulus of every walk round the loop.
 export const n = S.length;
 
-// Transfer lines: symbol, colour, mark style ("c" round, "s" filled square,
-// "o" outlined square), Japanese name, English name.
+// Transfer lines by key, each a row of: symbol drawn in the mark, colour, mark style
+// ("c" round, "s" filled square, "o" outlined square), Japanese name, English name.
+// Read by destructuring (see mark and lineName in xfer.js).
 export const XF = {
   JK: ['JK', '#00a7db', 'o', '京浜東北線', 'Keihin-Tōhoku Line'],
   JC: ['JC', '#f15a22', 'o', '中央線', 'Chūō Line'],
@@ -108,6 +120,8 @@ export const CODE3 = {
   28: 'SMB',
 };
 
+// The hub stations in loop order (the destination names the next two); BIG answers
+// whether a station is one.
 export const HUBS = [0, 4, 12, 16, 19, 24];
 export const BIG = new Set(HUBS);
 

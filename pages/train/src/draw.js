@@ -1,13 +1,20 @@
 // Small drawing helpers shared by the header and the body screens.
 // `set` and `fit` work on the element they are given; the rest only make text.
 
+// The markup set last wrote into each element.
+const writtenMarkup = new WeakMap();
+
 // Writes html into el only when it differs from what was written last time.
-// The mark `_h` remembers the last markup; clearing it forces the next write.
 export function set(el, html) {
-  if (el._h === html) return false;
+  if (writtenMarkup.get(el) === html) return false;
   el.innerHTML = html;
-  el._h = html;
+  writtenMarkup.set(el, html);
   return true;
+}
+
+// Forgets what set wrote into el, so that its next call writes whatever it is given.
+export function forgetMarkup(el) {
+  writtenMarkup.delete(el);
 }
 
 // Squeezes el horizontally so that it is at most max canvas pixels wide; never enlarges.

@@ -8,6 +8,7 @@ import { updateHeader } from './header.js';
 import { updateBody, animateBodies, bodiesStillFor, shownSweep } from './body.js';
 import { screenOption } from './rotation.js';
 import { newPace, workDue } from './pacing.js';
+import { forgetMarkup } from './draw.js';
 
 const TICK_MS = 100;
 const DRIFT_MS = 1000;
@@ -22,6 +23,12 @@ const SCREEN = screenOption(location.search);
 
 let panels = [];
 
+// A panel record: el, its .car box; lcd, the 1600 x 900 canvas in it; i, its rotation
+// index (SEAT plus its place in the window); car, its car number; dx and dy, its drift
+// offset in CSS pixels; one field per header slot (dest, stat, c3, jyh, nm, clock, carn) and
+// bd, the body. Later steps add what they keep per panel: lcdTransform and pixelScale
+// (layout), headerKey (header), and key, type, lm, am, ag, agd, sweep, arc and
+// markerTransform (body).
 function makePanel(pos, car) {
   const el = document.createElement('div');
   el.className = 'car';
@@ -29,7 +36,7 @@ function makePanel(pos, car) {
   lcd.className = 'lcd';
   const hd = document.createElement('div');
   hd.className = 'hd';
-  const P = { el, lcd, i: OPTS.SEAT + pos, car, dx: 0, dy: 0, moved: false };
+  const P = { el, lcd, i: OPTS.SEAT + pos, car, dx: 0, dy: 0 };
   for (const name of HEADER_SLOTS) {
     const slot = document.createElement('div');
     slot.className = name;
@@ -64,7 +71,7 @@ export function layout() {
     P.pixelScale = place.s * dpr;
     const t = transformOf(place);
     // Compared with what was written, not read back: the browser rounds the scale it reports.
-    if (P.placed !== t) P.lcd.style.transform = P.placed = t;
+    if (P.lcdTransform !== t) P.lcd.style.transform = P.lcdTransform = t;
   }
 }
 
@@ -76,13 +83,10 @@ export function drift() {
     if (dx !== P.dx || dy !== P.dy) {
       P.dx = dx;
       P.dy = dy;
-      P.moved = true;
       any = true;
     }
   });
-  if (!any) return;
-  for (const P of panels) P.moved = false;
-  layout();
+  if (any) layout();
 }
 
 export function update(P, st, now) {
@@ -116,7 +120,7 @@ export function tick() {
 // sweep holding), the page sleeps and wakes a little before the next change, so the screen
 // shows at every frame what a loop that never stops would draw.
 let frameAsked = null;
-let wake = null;
+let wakeTimer = null;
 const pace = newPace();
 
 function askFrame() {
@@ -125,8 +129,8 @@ function askFrame() {
 }
 
 function wakeNow() {
-  clearTimeout(wake);
-  wake = null;
+  clearTimeout(wakeTimer);
+  wakeTimer = null;
   askFrame();
 }
 
@@ -141,15 +145,15 @@ function animate() {
   animateBodies(panels, now);
   const still = bodiesStillFor(panels, now);
   if (still === Infinity) return;
-  if (still > 2 * WAKE_EARLY_MS) wake = setTimeout(wakeNow, still - WAKE_EARLY_MS);
+  if (still > 2 * WAKE_EARLY_MS) wakeTimer = setTimeout(wakeNow, still - WAKE_EARLY_MS);
   else askFrame();
 }
 
 // Once the embedded fonts are in, names are written and measured again with them.
 function forgetMeasuredMarkup() {
   for (const P of panels) {
-    P.dest._h = null;
-    P.nm._h = null;
+    forgetMarkup(P.dest);
+    forgetMarkup(P.nm);
     P.headerKey = null;
     P.key = null;
   }
@@ -166,24 +170,24 @@ function describePanels() {
 // While nobody can see the page (its window hidden, minimised or covered, the display off),
 // the tick and the frame loop stop. The picture is a function of the clock, so the first
 // tick and frame after it shows again draw that moment as if they had never stopped.
-let ticking = null;
+let tickTimer = null;
 let started = false;
 
 function run() {
-  if (ticking !== null) return;
+  if (tickTimer !== null) return;
   // The drift's offset is stale after a rest; on the first start it steps with the tick.
   if (started) drift();
   started = true;
   tick();
-  ticking = setInterval(tick, TICK_MS);
+  tickTimer = setInterval(tick, TICK_MS);
   wakeNow();
 }
 
 function rest() {
-  clearInterval(ticking);
-  ticking = null;
-  clearTimeout(wake);
-  wake = null;
+  clearInterval(tickTimer);
+  tickTimer = null;
+  clearTimeout(wakeTimer);
+  wakeTimer = null;
   if (frameAsked !== null) cancelAnimationFrame(frameAsked);
   frameAsked = null;
 }

@@ -10,6 +10,7 @@ export const BLOCK_MS = 64000;
 export const PAGE_MS = 4000;
 
 // Rows are picked by index, so the order of both tables is part of what a notice says.
+// In every row of these tables j is the Japanese text and e the English one.
 // The kind chooses the direction words: 'loop' for our own line, 'shin' for the high-speed lines.
 export const INFO_LINES = [
   { j: '霧輪線', e: 'Kiriwa Line', kind: 'loop' },
@@ -35,7 +36,7 @@ export const INFO_LINES = [
   { j: '北陸新幹線', e: 'Hokuriku Shinkansen', kind: 'shin' },
 ];
 
-// Seriousness 1 usually means delays only; 2 can stop the line.
+// sev, the cause's seriousness: 1 usually means delays only; 2 can stop the line.
 export const INFO_CAUSES = [
   { j: '信号確認', e: 'Signal check', sev: 1 },
   { j: '信号故障', e: 'Signal failure', sev: 2 },
@@ -169,6 +170,7 @@ export function infoPage(now) {
   return Math.floor(now / PAGE_MS) % 2;
 }
 
+// The English page's table: each row's heading and the notice field it shows.
 const ROWS = [
   ['Line', 'line'],
   ['Direction', 'dir'],

@@ -2,7 +2,10 @@
 
 export const LCD_W = 1600;
 export const LCD_H = 900;
-export const HEADER_H = 290;
+const HEADER_H = 290;
+// The body below the header, where the screens are drawn.
+export const BODY_W = LCD_W;
+export const BODY_H = LCD_H - HEADER_H;
 
 const DRIFT_PX = 4;
 const DRIFT_X_PERIOD = 431;

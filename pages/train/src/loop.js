@@ -6,11 +6,19 @@
 // right along the bottom and up round the right end. Increasing s is the way of increasing
 // station index (direction +1).
 
-import { S, n, BIG } from './data.js';
+import { S, n, BIG, TRAIN_RED, MAP_INK } from './data.js';
 import { wrap, mins } from './clock.js';
+import { withinPeriod } from './period.js';
+import { BODY_W, BODY_H } from './layout.js';
 
-const W = 1600;
-const H = 610;
+const TRACK_GREEN = '#4dab2c';
+const NEXT_STATION_FILL = '#f4d43a';
+const STATION_EDGE = '#3a3d44';
+
+// Station names stand above the top straight, ending this low in the body, and below the
+// bottom straight, starting this low; an English name reaches this far past its station.
+const ENGLISH_LABEL = Object.freeze({ aboveEndsAt: 172, belowStartsAt: 404, overhang: 6 });
+const KANJI_LABEL = Object.freeze({ aboveEndsAt: 168, belowStartsAt: 408 });
 
 function trackGeometry() {
   const xL = 130;
@@ -50,7 +58,7 @@ const DEG = 180 / Math.PI;
 // there, a in degrees: 0 right, 90 down, 180 left, -90 up.
 export function loopPt(s) {
   const { xL, xR, yT, yB, r, cy, L, P } = LPG;
-  let t = ((s % P) + P) % P;
+  let t = withinPeriod(s, P);
   if (t < L) return { x: xR - t, y: yT, a: 180 };
   t -= L;
   if (t < Math.PI * r) {
@@ -74,7 +82,7 @@ export function loopMarker(st) {
     return { x, y, a: 0 };
   }
   const sb = loopS(st.to);
-  const s = st.dir > 0 ? sa + ((sb - sa + P) % P) * st.p : sa - ((sa - sb + P) % P) * st.p;
+  const s = st.dir > 0 ? sa + withinPeriod(sb - sa, P) * st.p : sa - withinPeriod(sa - sb, P) * st.p;
   const { x, y, a } = loopPt(s);
   return { x, y, a: st.dir > 0 ? a : a + 180 };
 }
@@ -106,10 +114,10 @@ function stationMark(st, idx, p) {
   const x = num(p.x);
   const y = num(p.y);
   if (j >= 1 && j <= 13) {
-    const fill = j === 1 ? '#f4d43a' : '#fff';
+    const fill = j === 1 ? NEXT_STATION_FILL : '#fff';
     return (
-      `<circle cx="${x}" cy="${y}" r="22" fill="${fill}" stroke="#3a3d44" stroke-width="2"/>` +
-      `<text x="${x}" y="${num(p.y + 9)}" text-anchor="middle" font-size="26" font-weight="700" fill="#1b1e24">${mins(st.eta[j])}</text>`
+      `<circle cx="${x}" cy="${y}" r="22" fill="${fill}" stroke="${STATION_EDGE}" stroke-width="2"/>` +
+      `<text x="${x}" y="${num(p.y + 9)}" text-anchor="middle" font-size="26" font-weight="700" fill="${MAP_INK}">${mins(st.eta[j])}</text>`
     );
   }
   // The station stood at carries the standing marker instead.
@@ -118,10 +126,10 @@ function stationMark(st, idx, p) {
 }
 
 const MARKER_STANDING =
-  '<rect x="-20" y="-20" width="40" height="40" rx="5" fill="#a8121a" stroke="#fff" stroke-width="3"/>' +
+  `<rect x="-20" y="-20" width="40" height="40" rx="5" fill="${TRAIN_RED}" stroke="#fff" stroke-width="3"/>` +
   '<circle r="7" fill="#fff"/>';
 const MARKER_RUNNING =
-  '<polygon points="-10,-28 14,0 -10,28 -26,28 -2,0 -26,-28" fill="#a8121a" stroke="#fff" stroke-width="3" stroke-linejoin="round"/>';
+  `<polygon points="-10,-28 14,0 -10,28 -26,28 -2,0 -26,-28" fill="${TRAIN_RED}" stroke="#fff" stroke-width="3" stroke-linejoin="round"/>`;
 
 // Placed by the marker update on every tick, so the markup gives it no position.
 function markerHTML(phase) {
@@ -136,8 +144,11 @@ export function englishName(e) {
 function englishLabel(idx, p) {
   const big = BIG.has(idx) ? ' big' : '';
   const name = englishName(S[idx].e);
-  if (onTop(idx)) return `<div class="le${big}" style="left:${num(p.x - 6)}px;bottom:${H - 172}px">${name}</div>`;
-  return `<div class="le b${big}" style="right:${num(W - p.x - 6)}px;top:404px">${name}</div>`;
+  const { aboveEndsAt, belowStartsAt, overhang } = ENGLISH_LABEL;
+  if (onTop(idx)) {
+    return `<div class="le${big}" style="left:${num(p.x - overhang)}px;bottom:${BODY_H - aboveEndsAt}px">${name}</div>`;
+  }
+  return `<div class="le b${big}" style="right:${num(BODY_W - p.x - overhang)}px;top:${belowStartsAt}px">${name}</div>`;
 }
 
 // A kanji name split into the columns it is stacked in: a long name goes in two,
@@ -167,7 +178,7 @@ function japaneseLabel(idx, p) {
   const top = onTop(idx);
   const { k } = S[idx];
   const cls = `lj jp${top ? '' : ' b'}${BIG.has(idx) ? ' big' : ''}`;
-  const place = top ? `bottom:${H - 168}px` : 'top:408px';
+  const place = top ? `bottom:${BODY_H - KANJI_LABEL.aboveEndsAt}px` : `top:${KANJI_LABEL.belowStartsAt}px`;
   const cols = kanjiColumns(k)
     .map((col) => `<div class="vc">${col.map(stackedChar).join('')}</div>`)
     .join('');
@@ -186,8 +197,8 @@ export function loopHTML(st, en) {
     labels.push(en ? englishLabel(idx, p) : japaneseLabel(idx, p));
   }
   const svg =
-    `<svg class="lp" width="${W}" height="${H}" viewBox="0 0 ${W} ${H}">` +
-    `<path d="${trackPath()}" fill="none" stroke="#4dab2c" stroke-width="64"/>` +
+    `<svg class="lp" width="${BODY_W}" height="${BODY_H}" viewBox="0 0 ${BODY_W} ${BODY_H}">` +
+    `<path d="${trackPath()}" fill="none" stroke="${TRACK_GREEN}" stroke-width="64"/>` +
     `<path d="${chevronPath(st.dir)}" fill="none" stroke="#fff" stroke-width="3"/>` +
     marks.join('') +
     markerHTML(st.phase) +

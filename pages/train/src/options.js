@@ -1,8 +1,9 @@
 // The page's options, read once from the query string, and the choices that
 // follow from them alone: how many panels, which cars, which rotation index.
 
+import { TYPES } from './screens.js';
+
 export const CARS = 11;
-export const SCREENS = ['arc', 'arcE', 'loop', 'loopE', 'plat', 'xfer', 'info'];
 export const MAX_PANELS = 6;
 // A count typed into an address by hand is still held to a window's worth of displays.
 export const MAX_CARS_OPTION = 12;
@@ -65,7 +66,7 @@ export function readOptions(search) {
   }
 
   const screenText = present(q, 'screen');
-  const screen = SCREENS.includes(screenText) ? screenText : null;
+  const screen = TYPES.includes(screenText) ? screenText : null;
 
   return { DIM, CLOCK12, cars, carset: carset.length ? carset : null, hasCar, base, SEAT, screen };
 }

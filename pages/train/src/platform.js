@@ -54,29 +54,39 @@ function px(v) {
   return `${Math.round(v * 1000) / 1000}px`;
 }
 
+// Colours of the door pictogram.
+const DOOR = Object.freeze({
+  leaf: '#e9eef5',
+  outline: '#1c2233',
+  window: '#cfe0f3',
+  noEntry: '#e2463c',
+  doorway: '#8996ab',
+  sill: '#f0d83a',
+});
+
 // Door pictogram, 230 x 172: closed doors with the no-entry mark when the other side opens,
 // otherwise doors that slide open by themselves (the stylesheet's dOL and dOR).
 export function doorIcon(other) {
   const id = `dc${uid++}`;
   const leaf = (side, x) =>
     `<g class="lf ${side}">` +
-    `<rect x="${x}" y="16" width="84" height="138" fill="#e9eef5" stroke="#1c2233" stroke-width="3"/>` +
-    `<rect x="${x + 14}" y="30" width="56" height="60" rx="6" fill="#cfe0f3" stroke="#1c2233" stroke-width="3"/>` +
+    `<rect x="${x}" y="16" width="84" height="138" fill="${DOOR.leaf}" stroke="${DOOR.outline}" stroke-width="3"/>` +
+    `<rect x="${x + 14}" y="30" width="56" height="60" rx="6" fill="${DOOR.window}" stroke="${DOOR.outline}" stroke-width="3"/>` +
     '</g>';
   const noEntry = other
-    ? '<circle cx="115" cy="88" r="38" fill="#e2463c" stroke="#fff" stroke-width="4"/>' +
+    ? `<circle cx="115" cy="88" r="38" fill="${DOOR.noEntry}" stroke="#fff" stroke-width="4"/>` +
       '<rect x="88" y="80" width="54" height="16" fill="#fff"/>'
     : '';
   return (
     `<svg class="dic${other ? '' : ' open'}" width="230" height="172" viewBox="0 0 230 172">` +
     `<defs><clipPath id="${id}"><rect x="29" y="14" width="172" height="142"/></clipPath></defs>` +
-    '<rect x="29" y="14" width="172" height="142" fill="#8996ab"/>' +
+    `<rect x="29" y="14" width="172" height="142" fill="${DOOR.doorway}"/>` +
     // The clip sits on a still parent: on the leaves themselves it would slide away with them.
     // The bracket is a character reference because the page's self-containment check reads
     // every url( as a file reference; this one only points into the drawing itself.
     `<g clip-path="url(#${id})">${leaf('l', 31)}${leaf('r', 115)}</g>` +
-    '<rect x="25" y="10" width="180" height="148" fill="none" stroke="#e9eef5" stroke-width="5"/>' +
-    '<rect x="0" y="158" width="230" height="12" fill="#f0d83a"/>' +
+    `<rect x="25" y="10" width="180" height="148" fill="none" stroke="${DOOR.leaf}" stroke-width="5"/>` +
+    `<rect x="0" y="158" width="230" height="12" fill="${DOOR.sill}"/>` +
     noEntry +
     '</svg>'
   );

@@ -6,8 +6,10 @@ import { S } from './data.js';
 import { mins } from './clock.js';
 import { targetIndex } from './header.js';
 import { infoBlock, infoPage } from './info.js';
+import { withinPeriod } from './period.js';
+import { SCREENS, TYPES } from './screens.js';
 
-export const TYPES = ['arc', 'arcE', 'loop', 'loopE', 'plat', 'xfer', 'info'];
+export { TYPES };
 
 export const SCREEN_MS = 8000;
 
@@ -20,10 +22,6 @@ export const POOLS = {
 
 // A `screen` value that names no screen gets a page that lists the names there are.
 export const UNKNOWN = '?';
-
-function mod(a, m) {
-  return ((a % m) + m) % m;
-}
 
 export function poolFor(st) {
   const tgt = S[targetIndex(st)];
@@ -50,8 +48,8 @@ export function typeFor(st, now, i, screen = null) {
   const pool = poolFor(st);
   const m = pool.length;
   const k = screenBeat(now) + i;
-  const type = pool[mod(k, m)];
-  const english = mod(Math.floor(k / m), 2) === 1;
+  const type = pool[withinPeriod(k, m)];
+  const english = withinPeriod(Math.floor(k / m), 2) === 1;
   return english && (type === 'arc' || type === 'loop') ? `${type}E` : type;
 }
 
@@ -68,20 +66,10 @@ export function renderKey(type, st, now) {
   return key.join('|');
 }
 
-const HELP = [
-  ['arc', 'arc map, Japanese'],
-  ['arcE', 'arc map, English'],
-  ['loop', 'loop map, Japanese'],
-  ['loopE', 'loop map, English'],
-  ['plat', 'platform and doors'],
-  ['xfer', 'transfers'],
-  ['info', 'train information'],
-];
-
 // What a mistyped `screen` value shows: the names that work. The name as typed stays in
 // the address bar; nothing from the query is written into the page.
 export function unknownHTML() {
-  const rows = HELP.map(([type, what]) => `<div class="hr"><b>screen=${type}</b><span>${what}</span></div>`).join('');
+  const rows = SCREENS.map(({ type, shows }) => `<div class="hr"><b>screen=${type}</b><span>${shows}</span></div>`).join('');
   return (
     '<div class="sub"><span>No screen has this name</span></div>' +
     `<div class="help">${rows}<div class="hr"><span>Leave the option out to let the screens rotate.</span></div></div>`

@@ -5,10 +5,24 @@ import { XF } from './data.js';
 const GRID_MAX = 9;
 const COLS = 3;
 const MARK = 60;
+// The grid's cells in body pixels: the first one's left edge, and the steps to the next
+// column and the next row.
+const GRID_LEFT = 150;
+const COL_STEP = 470;
+const ROW_STEP = 155;
+// A full grid's top; a grid with fewer rows stands this much lower per row it lacks.
+const GRID_TOP = 120;
+const TOP_PER_MISSING_ROW = 70;
 
 // Two decimals are plenty for CSS pixels and keep float noise out of the markup.
 function px(v) {
   return `${Math.round(v * 100) / 100}px`;
+}
+
+// The name of transfer line k, in English when en is true, otherwise in Japanese.
+export function lineName(k, en) {
+  const [, , , ja, english] = XF[k];
+  return en ? english : ja;
 }
 
 // One connecting line's symbol in its colour: a ringed circle (c), an outlined
@@ -30,16 +44,15 @@ export function mark(k, sz) {
 
 // Rows stand lower the fewer there are, so the grid keeps to the middle of the body.
 function gridTop(rows) {
-  return 120 + (3 - rows) * 70;
+  return GRID_TOP + (GRID_MAX / COLS - rows) * TOP_PER_MISSING_ROW;
 }
 
 function itemHTML(k, i, top0) {
-  const [, , , ja, en] = XF[k];
-  const left = 150 + (i % COLS) * 470;
-  const top = top0 + Math.floor(i / COLS) * 155;
+  const left = GRID_LEFT + (i % COLS) * COL_STEP;
+  const top = top0 + Math.floor(i / COLS) * ROW_STEP;
   return (
     `<div class="xi" style="left:${left}px;top:${top}px">${mark(k, MARK)}` +
-    `<div class="xt"><span class="xj jp">${ja}</span><span class="xe">${en}</span></div></div>`
+    `<div class="xt"><span class="xj jp">${lineName(k, false)}</span><span class="xe">${lineName(k, true)}</span></div></div>`
   );
 }
 
