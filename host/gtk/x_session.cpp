@@ -95,7 +95,7 @@ inputProbe::~inputProbe() {
   closeOwn(static_cast<Display*>(display_));
 }
 
-inputProbe::point inputProbe::pointer() {
+point inputProbe::pointer() {
   auto* display = static_cast<Display*>(display_);
   if (!display) return last_;
   Window root = 0, child = 0;

@@ -36,10 +36,6 @@ class inputProbe {
   inputProbe(const inputProbe&) = delete;
   inputProbe& operator=(const inputProbe&) = delete;
 
-  struct point {
-    int X = 0, Y = 0;
-    bool operator==(const point&) const = default;
-  };
   point pointer();
   // Grows by one whenever the server's idle time went back since the last call: some input
   // arrived in between (a key, a button, the wheel or the pointer).

@@ -11,10 +11,10 @@
 //     rectangle and opens the address (UTF-8, as fileURL builds it). Returns once the control is
 //     ready, with the record, or once creation has failed, with nullptr. While it waits it runs a
 //     nested message loop, so the thread's window procedures keep running (a WM_SIZE in that time
-//     finds no controller yet). No runtime, a runtime that refuses at once, or a failure that
-//     WebView2 reports while completing the creation: one line on standard error, nullptr, and
-//     the window is the host's to fill (it says why). A quit message during the wait ends it with nullptr and
-//     is posted again for the caller's loop.
+//     finds no controller yet). An address that is not UTF-8, no runtime, a runtime that refuses
+//     at once, or a failure that WebView2 reports while completing the creation: one line on
+//     standard error, nullptr, and the window is the host's to fill (it says why). A quit message
+//     during the wait ends it with nullptr and is posted again for the caller's loop.
 //
 //   findView(window)
 //     The record newView made for the window, kept for the life of the process even when the
