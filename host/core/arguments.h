@@ -25,6 +25,10 @@ struct launch {
 // The window handle as Windows passes it: decimal digits only, surrounding white space allowed.
 std::optional<std::uint64_t> readWindowHandle(std::string_view text);
 
+// What the entry passes for an argument that is not valid text, in its place: a lone U+FFFD, which
+// reads as any unknown argument does (the settings dialog, or no parent window).
+inline constexpr std::string_view unreadableArgument = "\xEF\xBF\xBD";
+
 // args are the arguments after the program name, UTF-8.
 launch decideLaunch(const std::vector<std::string>& args);
 

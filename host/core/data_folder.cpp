@@ -74,7 +74,9 @@ std::string pathText(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-fs::path settingsPath() { return dataDir() / "settings.json"; }
+fs::path settingsPath() {
+  return dataDir() / "settings.json";
+}
 
 std::optional<std::string> readWholeFile(const fs::path& path, std::size_t limit) {
   std::error_code ec;

@@ -6,12 +6,63 @@
 namespace tetsumado {
 
 std::vector<rect> orderMonitors(std::vector<rect> monitors) {
-  if (monitors.empty()) return {rect{0, 0, 1920, 1080}};
+  if (monitors.empty()) return {fallbackMonitor};
   std::stable_sort(monitors.begin(), monitors.end(), [](const rect& a, const rect& b) {
     if (a.Left != b.Left) return a.Left < b.Left;
     return a.Top < b.Top;
   });
   return monitors;
+}
+
+std::optional<rect> intersection(const rect& a, const rect& b) {
+  const rect common{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+                    std::min(a.Bottom, b.Bottom)};
+  if (common.width() <= 0 || common.height() <= 0) return std::nullopt;
+  return common;
+}
+
+bool contains(const rect& outer, const rect& inner) {
+  return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
+         outer.Bottom >= inner.Bottom;
+}
+
+std::vector<rect> withoutContainers(const std::vector<rect>& list) {
+  std::vector<rect> kept;
+  for (const rect& candidate : list) {
+    const bool containsOther = std::any_of(list.begin(), list.end(), [&](const rect& other) {
+      return other != candidate && contains(candidate, other);
+    });
+    const bool repeat = std::find(kept.begin(), kept.end(), candidate) != kept.end();
+    if (!containsOther && !repeat) kept.push_back(candidate);
+  }
+  return kept;
+}
+
+namespace {
+
+// How far a coordinate lies outside [low, high): to the first or the last pixel inside. Held at
+// 2^31 - 1, so that the sum of two squares cannot overflow; no two screens lie that far apart.
+std::int64_t outside(std::int32_t value, std::int32_t low, std::int32_t high) {
+  std::int64_t distance = 0;
+  if (value < low) distance = std::int64_t{low} - value;
+  if (value >= high) distance = std::int64_t{value} - high + 1;
+  return std::min<std::int64_t>(distance, INT32_MAX);
+}
+
+}  // namespace
+
+std::int64_t squaredDistance(const rect& r, const point& pixel) {
+  const std::int64_t across = outside(pixel.X, r.Left, r.Right);
+  const std::int64_t down = outside(pixel.Y, r.Top, r.Bottom);
+  return across * across + down * down;
+}
+
+std::optional<rect> nearestTo(const std::vector<rect>& list, const point& pixel) {
+  const auto nearest = std::min_element(list.begin(), list.end(), [&](const rect& a, const rect& b) {
+    return squaredDistance(a, pixel) < squaredDistance(b, pixel);
+  });
+  if (nearest == list.end()) return std::nullopt;
+  return *nearest;
 }
 
 int carsPerMonitor(const rect& monitor) {

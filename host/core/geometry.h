@@ -2,6 +2,7 @@
 // Screen geometry the modes decide on: monitor order, panels per monitor, the dialog's size and
 // where it goes.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tetsumado {
@@ -25,8 +26,27 @@ struct rect {
   bool operator==(const rect&) const = default;
 };
 
-// Left to right, and top first for equal Left; the one 1920 x 1080 screen at 0, 0 when empty.
+// The screen assumed when the system names none: 1920 x 1080 at 0, 0.
+inline constexpr rect fallbackMonitor{0, 0, 1920, 1080};
+
+// Left to right, and top first for equal Left; the fallback monitor alone when empty.
 std::vector<rect> orderMonitors(std::vector<rect> monitors);
+
+// The area both rectangles cover; nothing when they do not overlap (touching edges included).
+std::optional<rect> intersection(const rect& a, const rect& b);
+
+// Whether outer covers every pixel of inner (equal rectangles included).
+bool contains(const rect& outer, const rect& inner);
+
+// The list in its order with repeats and every rectangle that wholly contains another one left
+// out: a split output's automatic monitor gives way to the monitors the user made from it.
+std::vector<rect> withoutContainers(const std::vector<rect>& list);
+
+// The squared distance from a pixel to the nearest pixel inside the rectangle; 0 inside.
+std::int64_t squaredDistance(const rect& r, const point& pixel);
+
+// The first of the rectangles nearest to the pixel; nothing for an empty list.
+std::optional<rect> nearestTo(const std::vector<rect>& list, const point& pixel);
 
 // 1 to 3 panels side by side, by how many 16:9 screens fit across the monitor.
 int carsPerMonitor(const rect& monitor);

@@ -11,8 +11,10 @@ bool isAlphaNumeric(unsigned char c) {
 bool staysInPath(unsigned char c) {
   if (isAlphaNumeric(c)) return true;
   switch (c) {
+    // clang-format off
     case '-': case '_': case '.': case '~': case '$': case '&': case '+': case ',':
     case '/': case ':': case ';': case '=': case '@':
+      // clang-format on
       return true;
     default:
       return false;
@@ -34,9 +36,12 @@ std::string escapeQueryComponent(std::string_view text) {
   std::string out;
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    if (staysInQuery(c)) out += ch;
-    else if (c == ' ') out += '+';
-    else appendPercent(out, c);
+    if (staysInQuery(c))
+      out += ch;
+    else if (c == ' ')
+      out += '+';
+    else
+      appendPercent(out, c);
   }
   return out;
 }
@@ -67,8 +72,10 @@ std::string fileURL(std::string_view utf8Path, const queryValues& values, bool b
   std::string url = "file://";
   for (const char ch : path) {
     const auto c = static_cast<unsigned char>(ch);
-    if (staysInPath(c)) url += ch;
-    else appendPercent(url, c);
+    if (staysInPath(c))
+      url += ch;
+    else
+      appendPercent(url, c);
   }
   const std::string query = encodeQuery(values);
   if (!query.empty()) url += "?" + query;

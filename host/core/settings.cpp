@@ -43,27 +43,27 @@ class settingsReader : public nlohmann::json_sax<json> {
   bool null() override { return scalar(); }
   bool boolean(bool) override { return scalar(); }
   bool number_integer(number_integer_t value) override {
-    if (atMember() && Pending == settingsField::dim) Taken.Dim = value;
+    if (atMember() && pending_ == settingsField::dim) Taken.Dim = value;
     return scalar();
   }
   bool number_unsigned(number_unsigned_t value) override {
-    if (atMember() && Pending == settingsField::dim && value <= INT64_MAX)
+    if (atMember() && pending_ == settingsField::dim && value <= INT64_MAX)
       Taken.Dim = static_cast<std::int64_t>(value);
     return scalar();
   }
   // Fractions, exponents and integers beyond 64 bits all arrive here; none of them is a dim.
   bool number_float(number_float_t, const string_t&) override { return scalar(); }
   bool string(string_t& value) override {
-    if (atMember() && Pending == settingsField::clock) Taken.Clock = value;
+    if (atMember() && pending_ == settingsField::clock) Taken.Clock = value;
     return scalar();
   }
   bool binary(binary_t&) override { return scalar(); }
   bool start_object(std::size_t) override {
-    if (Depth == 0) IsObject = true;
+    if (depth_ == 0) IsObject = true;
     return open();
   }
   bool key(string_t& name) override {
-    if (Depth == 1) Pending = fieldForKey(name);
+    if (depth_ == 1) pending_ = fieldForKey(name);
     return true;
   }
   bool end_object() override { return close(); }
@@ -76,21 +76,21 @@ class settingsReader : public nlohmann::json_sax<json> {
   bool IsObject = false;
 
  private:
-  int Depth = 0;
-  settingsField Pending = settingsField::none;
+  int depth_ = 0;
+  settingsField pending_ = settingsField::none;
 
-  bool atMember() const { return Depth == 1; }
+  bool atMember() const { return depth_ == 1; }
   bool scalar() {
-    if (Depth == 1) Pending = settingsField::none;
+    if (depth_ == 1) pending_ = settingsField::none;
     return true;
   }
   bool open() {
-    if (Depth == 1) Pending = settingsField::none;
-    ++Depth;
+    if (depth_ == 1) pending_ = settingsField::none;
+    ++depth_;
     return true;
   }
   bool close() {
-    --Depth;
+    --depth_;
     return true;
   }
 };

@@ -13,8 +13,8 @@ namespace tetsumado {
 using queryValues = std::map<std::string, std::vector<std::string>>;
 
 struct settings {
-  std::int64_t Dim = 0;        // percent darker, 0 to 80 once clean
-  std::string Clock = "24";    // "24" or "12" once clean
+  std::int64_t Dim = 0;      // percent darker, 0 to 80 once clean
+  std::string Clock = "24";  // "24" or "12" once clean
 
   void clean();
   queryValues query() const;

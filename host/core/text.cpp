@@ -46,9 +46,11 @@ char32_t decodeAt(std::string_view text, std::size_t at, std::size_t& size) {
 
 bool isWhiteSpace(char32_t cp) {
   switch (cp) {
+    // clang-format off
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
     case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
     case 0x202F: case 0x205F: case 0x3000:
+      // clang-format on
       return true;
     default:
       return cp >= 0x2000 && cp <= 0x200A;
@@ -58,8 +60,7 @@ bool isWhiteSpace(char32_t cp) {
 // Length in bytes of the UTF-8 sequence that ends at text[end - 1], or 1 if there is none.
 std::size_t lastSequenceLength(std::string_view text, std::size_t end) {
   std::size_t start = end - 1;
-  while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-    --start;
+  while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
   return end - start;
 }
 

@@ -31,47 +31,47 @@ class messageReader : public nlohmann::json_sax<json> {
   bool TopIsObject = false;
 
   bool null() override {
-    if (Depth == 0) TopIsNull = true;
+    if (depth_ == 0) TopIsNull = true;
     return member(true);
   }
   bool boolean(bool) override { return member(false); }
   bool number_integer(number_integer_t value) override {
-    if (atMember() && Pending == messageField::dim) Taken.Dim = value;
-    return member(Pending == messageField::dim);
+    if (atMember() && pending_ == messageField::dim) Taken.Dim = value;
+    return member(pending_ == messageField::dim);
   }
   bool number_unsigned(number_unsigned_t value) override {
     const bool fits = value <= number_unsigned_t(INT64_MAX);
-    if (atMember() && Pending == messageField::dim && fits) Taken.Dim = std::int64_t(value);
-    return member(Pending == messageField::dim && fits);
+    if (atMember() && pending_ == messageField::dim && fits) Taken.Dim = std::int64_t(value);
+    return member(pending_ == messageField::dim && fits);
   }
   bool number_float(number_float_t, const string_t&) override { return member(false); }
   bool string(string_t& value) override {
-    if (atMember() && Pending == messageField::action) Taken.Action = value;
-    if (atMember() && Pending == messageField::clock) Taken.Clock = value;
-    return member(Pending == messageField::action || Pending == messageField::clock);
+    if (atMember() && pending_ == messageField::action) Taken.Action = value;
+    if (atMember() && pending_ == messageField::clock) Taken.Clock = value;
+    return member(pending_ == messageField::action || pending_ == messageField::clock);
   }
   bool binary(binary_t&) override { return member(false); }
   bool start_object(std::size_t) override {
-    if (Depth == 0) TopIsObject = true;
+    if (depth_ == 0) TopIsObject = true;
     if (!member(false)) return false;
-    ++Depth;
+    ++depth_;
     return true;
   }
   bool end_object() override {
-    --Depth;
+    --depth_;
     return true;
   }
   bool start_array(std::size_t) override {
     if (!member(false)) return false;
-    ++Depth;
+    ++depth_;
     return true;
   }
   bool end_array() override {
-    --Depth;
+    --depth_;
     return true;
   }
   bool key(string_t& name) override {
-    if (Depth == 1) Pending = fieldForKey(name);
+    if (depth_ == 1) pending_ = fieldForKey(name);
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
@@ -79,15 +79,15 @@ class messageReader : public nlohmann::json_sax<json> {
   }
 
  private:
-  int Depth = 0;
-  messageField Pending = messageField::none;
+  int depth_ = 0;
+  messageField pending_ = messageField::none;
 
-  bool atMember() const { return Depth == 1; }
+  bool atMember() const { return depth_ == 1; }
   // A value was read; fine when it is inside an unknown member, deeper down, or of the right type.
   bool member(bool rightType) {
-    if (Depth != 1) return true;
-    const bool known = Pending != messageField::none;
-    Pending = messageField::none;
+    if (depth_ != 1) return true;
+    const bool known = pending_ != messageField::none;
+    pending_ = messageField::none;
     return !known || rightType;
   }
 };

@@ -56,22 +56,9 @@ gboolean onFocusIn(GtkWidget* widget, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-screenRect intersection(const screenRect& a, const screenRect& b) {
-  screenRect out{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-                 std::min(a.Bottom, b.Bottom)};
-  if (out.Right <= out.Left || out.Bottom <= out.Top) return a;
-  return out;
-}
-
-long long distanceToRect(const screenRect& r, int x, int y) {
-  const long long dx = x < r.Left ? r.Left - x : (x >= r.Right ? x - r.Right + 1 : 0);
-  const long long dy = y < r.Top ? r.Top - y : (y >= r.Bottom ? y - r.Bottom + 1 : 0);
-  return dx * dx + dy * dy;
-}
-
 // The monitors as RandR 1.5 lists them, else as GDK knows them (device pixels).
-std::vector<screenRect> knownMonitors() {
-  std::vector<screenRect> list = randrMonitors();
+std::vector<rect> knownMonitors() {
+  std::vector<rect> list = randrMonitors();
   if (!list.empty()) return list;
   GdkDisplay* display = gdk_display_get_default();
   for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
@@ -173,9 +160,7 @@ void gtkPlatform::keepOwner(windowHandle owner) {
 void gtkPlatform::registerClass() {}
 
 std::vector<rect> gtkPlatform::monitors() {
-  std::vector<rect> list;
-  for (const auto& monitor : knownMonitors()) list.push_back(asRect(monitor));
-  return list;
+  return knownMonitors();
 }
 
 rect gtkPlatform::workArea(windowHandle nearWindow) {
@@ -194,14 +179,11 @@ rect gtkPlatform::workArea(windowHandle nearWindow) {
       y = area.y * scale;
     }
   }
-  const std::vector<screenRect> list = knownMonitors();
-  if (list.empty()) return asRect(workAreaAt(x, y));
-  const auto nearest =
-      std::min_element(list.begin(), list.end(), [&](const screenRect& a, const screenRect& b) {
-        return distanceToRect(a, x, y) < distanceToRect(b, x, y);
-      });
-  // GDK's work area belongs to a whole output; a monitor the user split off keeps its own share.
-  return asRect(intersection(*nearest, workAreaAt(nearest->Left, nearest->Top)));
+  const std::optional<rect> nearest = nearestTo(knownMonitors(), {x, y});
+  if (!nearest) return asRect(workAreaAt(x, y));
+  // GDK's work area belongs to a whole output; a monitor the user split off keeps its own share,
+  // and all of itself when that area misses it.
+  return intersection(*nearest, asRect(workAreaAt(nearest->Left, nearest->Top))).value_or(*nearest);
 }
 
 std::uint32_t gtkPlatform::systemDpi() {

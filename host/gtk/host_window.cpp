@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "geometry.h"
+
 namespace tetsumado::gtk {
 
 namespace {
@@ -196,7 +198,8 @@ screenRect workAreaAt(int x, int y) {
   const int scale = windowScale();
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x / scale, y / scale);
-  GdkRectangle area{0, 0, 1920, 1080};
+  GdkRectangle area{fallbackMonitor.Left, fallbackMonitor.Top, int(fallbackMonitor.width()),
+                    int(fallbackMonitor.height())};
   if (monitor) gdk_monitor_get_workarea(monitor, &area);
   return {area.x * scale, area.y * scale, (area.x + area.width) * scale, (area.y + area.height) * scale};
 }

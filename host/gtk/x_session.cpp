@@ -48,11 +48,6 @@ void closeOwn(Display* display) {
   XCloseDisplay(display);
 }
 
-bool contains(const screenRect& outer, const screenRect& inner) {
-  return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
-         outer.Bottom >= inner.Bottom;
-}
-
 }  // namespace
 
 void prepareThreads() {
@@ -63,21 +58,8 @@ void quietOwnConnectionErrors() {
   gdkHandler = XSetErrorHandler(onXError);
 }
 
-std::vector<screenRect> withoutContainers(std::vector<screenRect> list) {
-  std::vector<screenRect> kept;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    bool containsOther = false;
-    for (std::size_t j = 0; j < list.size() && !containsOther; ++j) {
-      containsOther = i != j && !(list[i] == list[j]) && contains(list[i], list[j]);
-    }
-    const bool duplicate = std::find(kept.begin(), kept.end(), list[i]) != kept.end();
-    if (!containsOther && !duplicate) kept.push_back(list[i]);
-  }
-  return kept;
-}
-
-std::vector<screenRect> randrMonitors() {
-  std::vector<screenRect> list;
+std::vector<rect> randrMonitors() {
+  std::vector<rect> list;
   Display* display = openOwn();
   if (!display) return list;
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -93,7 +75,7 @@ std::vector<screenRect> randrMonitors() {
     if (monitors) XRRFreeMonitors(monitors);
   }
   closeOwn(display);
-  return withoutContainers(std::move(list));
+  return withoutContainers(list);
 }
 
 inputProbe::inputProbe() {
@@ -113,7 +95,7 @@ inputProbe::~inputProbe() {
   closeOwn(static_cast<Display*>(display_));
 }
 
-inputProbe::point inputProbe::pointer() {
+point inputProbe::pointer() {
   auto* display = static_cast<Display*>(display_);
   if (!display) return last_;
   Window root = 0, child = 0;

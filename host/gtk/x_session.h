@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "geometry.h"
+
 namespace tetsumado::gtk {
 
 struct screenRect {
@@ -24,10 +26,7 @@ void quietOwnConnectionErrors();
 // The RandR 1.5 monitor list, monitors the user defined without an output included; a monitor
 // that wholly contains another listed one (the automatic monitor of a split output) is left out.
 // Empty when the server has no RandR 1.5.
-std::vector<screenRect> randrMonitors();
-
-// The list as given with every rectangle that wholly contains another one left out.
-std::vector<screenRect> withoutContainers(std::vector<screenRect> list);
+std::vector<rect> randrMonitors();
 
 // Pointer position and a count of input events, from one connection that stays open.
 class inputProbe {
@@ -37,10 +36,6 @@ class inputProbe {
   inputProbe(const inputProbe&) = delete;
   inputProbe& operator=(const inputProbe&) = delete;
 
-  struct point {
-    int X = 0, Y = 0;
-    bool operator==(const point&) const = default;
-  };
   point pointer();
   // Grows by one whenever the server's idle time went back since the last call: some input
   // arrived in between (a key, a button, the wheel or the pointer).

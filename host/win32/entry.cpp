@@ -10,28 +10,24 @@
 #include "data_folder.h"
 #include "embedded_pages.h"
 #include "event_log.h"
+#include "exported_function.h"
 #include "modes.h"
 #include "page_store.h"
+#include "text_conversion.h"
 #include "win32_platform.h"
 
 namespace {
 
-std::string utf8From(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(std::size_t(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-  out.pop_back();
-  return out;
-}
-
-// The arguments after the program name, as Windows splits the command line.
+// The arguments after the program name, as Windows splits the command line; one that is not
+// valid UTF-16 keeps its place as the unreadable argument.
 std::vector<std::string> commandArguments() {
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   if (words == nullptr) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(utf8From(words[i]));
+  for (int i = 1; i < count; ++i)
+    arguments.push_back(
+        tetsumado::win32::utf8From(words[i]).value_or(std::string(tetsumado::unreadableArgument)));
   LocalFree(words);
   return arguments;
 }
@@ -39,10 +35,8 @@ std::vector<std::string> commandArguments() {
 // Per-monitor aware (v2) where Windows offers it at run time; elsewhere the manifest speaks.
 void becomeDpiAware() {
   using setContext = BOOL(WINAPI*)(HANDLE);
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  if (user32 == nullptr) return;
-  auto set = reinterpret_cast<setContext>(
-      reinterpret_cast<void*>(GetProcAddress(user32, "SetProcessDpiAwarenessContext")));
+  const auto set =
+      tetsumado::win32::exportedFunction<setContext>(L"user32.dll", "SetProcessDpiAwarenessContext");
   if (set != nullptr) set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
 }
 

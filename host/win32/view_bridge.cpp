@@ -6,6 +6,7 @@
 
 #ifdef TETSUMADO_WEBVIEW2
 #include "runtime_loader.h"
+#include "text_conversion.h"
 #include "web_view.h"
 #endif
 
@@ -15,14 +16,9 @@ namespace tetsumado::win32 {
 
 namespace {
 
-std::string utf8From(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(std::size_t(size > 0 ? size : 0), '\0');
-  if (size > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), out.data(), size, nullptr, nullptr);
-  return out;
+// Registry text for the log; a name that is not valid UTF-16 is said to be so, not guessed at.
+std::string loggedText(const std::wstring& text) {
+  return utf8From(text).value_or("(not valid text)");
 }
 
 // Once per process: which runtime the views come from, and every line the layer reports.
@@ -30,8 +26,8 @@ void logRuntimeOnce() {
   static const bool logged = [] {
     webview2::setDiagnosticSink([](const std::string& line) { logEvent(line); });
     if (const auto found = webview2::locateRuntime())
-      logEvent("WebView2 runtime " + utf8From(found->Version) + " registered in " + found->Place +
-               ", library " + utf8From(found->Library));
+      logEvent("WebView2 runtime " + loggedText(found->Version) + " registered in " + found->Place +
+               ", library " + loggedText(found->Library));
     else
       logEvent("no WebView2 runtime is registered");
     return true;
@@ -48,17 +44,17 @@ bool openView(HWND window, const std::filesystem::path& userDataFolder, std::str
 }
 
 void fitView(HWND window) {
-  if (const webview2::WebView* view = webview2::findView(window); view && view->hasController())
+  if (const webview2::webView* view = webview2::findView(window); view && view->hasController())
     view->fitToClient();
 }
 
 void focusViewIn(HWND window) {
-  if (const webview2::WebView* view = webview2::findView(window); view && view->hasController())
+  if (const webview2::webView* view = webview2::findView(window); view && view->hasController())
     view->moveFocus();
 }
 
 void showViewTo(HWND window, bool seen) {
-  if (const webview2::WebView* view = webview2::findView(window); view && view->hasController())
+  if (const webview2::webView* view = webview2::findView(window); view && view->hasController())
     view->showToRuntime(seen);
 }
 

@@ -13,8 +13,11 @@
 
 #include "data_folder.h"
 #include "event_log.h"
+#include "exported_function.h"
+#include "geometry.h"
 #include "page_store.h"
 #include "sight.h"
+#include "text_conversion.h"
 #include "user_texts.h"
 #include "view_bridge.h"
 
@@ -64,21 +67,9 @@ rect rectOf(const RECT& r) {
   return {r.left, r.top, r.right, r.bottom};
 }
 
-std::wstring wideFrom(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring out(std::size_t(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size);
-  return out;
-}
-
-// Looked up at run time: only newer Windows versions have it.
-template <typename function>
-function user32Function(const char* name) {
-  HMODULE user32 = GetModuleHandleW(L"user32.dll");
-  if (user32 == nullptr) return nullptr;
-  return reinterpret_cast<function>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+// Our texts on screen; one that is not UTF-8 shows as nothing rather than as a guess.
+std::wstring wideText(std::string_view text) {
+  return wideFrom(text).value_or(std::wstring());
 }
 
 // The settings dialog is topmost until it is first the foreground window, so that it comes up in
@@ -229,13 +220,13 @@ class win32Platform final : public platform {
                                        : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return {0, 0, 1920, 1080};
+    if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return fallbackMonitor;
     return rectOf(info.rcWork);
   }
 
   std::uint32_t systemDpi() override {
     using getDpiForSystem = UINT(WINAPI*)();
-    if (auto get = user32Function<getDpiForSystem>("GetDpiForSystem")) return get();
+    if (auto get = exportedFunction<getDpiForSystem>(L"user32.dll", "GetDpiForSystem")) return get();
     return 0;
   }
 
@@ -257,7 +248,7 @@ class win32Platform final : public platform {
                                  wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, nullptr);
         break;
       case windowKind::dialog:
-        window = CreateWindowExW(WS_EX_TOPMOST, className, wideFrom(wanted.Title).c_str(),
+        window = CreateWindowExW(WS_EX_TOPMOST, className, wideText(wanted.Title).c_str(),
                                  WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, wanted.Bounds.Left,
                                  wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, nullptr);
         break;
@@ -324,7 +315,7 @@ class win32Platform final : public platform {
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     std::wstring lines;
-    for (const wchar_t c : wideFrom(text)) lines += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
+    for (const wchar_t c : wideText(text)) lines += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
     const int fontHeight = (std::max)(12, (std::min)(40, height / 24));
     HFONT font =
         CreateFontW(-fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
@@ -346,10 +337,11 @@ class win32Platform final : public platform {
 
   void showNotice(windowHandle over, const notice& shown) override {
     const UINT buttons = shown.Link.empty() ? MB_OK : MB_YESNO;
-    const int answer = MessageBoxW(hwndOf(over), wideFrom(shown.Text).c_str(), wideFrom(noticeTitle).c_str(),
+    const int answer = MessageBoxW(hwndOf(over), wideText(shown.Text).c_str(), wideText(noticeTitle).c_str(),
                                    buttons | MB_ICONWARNING | MB_SETFOREGROUND);
-    if (answer == IDYES)
-      ShellExecuteW(nullptr, L"open", wideFrom(shown.Link).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const std::optional<std::wstring> link = wideFrom(shown.Link);
+    if (answer == IDYES && link)
+      ShellExecuteW(nullptr, L"open", link->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }
 
   void focusView(windowHandle window) override { focusViewIn(hwndOf(window)); }

@@ -8,7 +8,9 @@
 
 namespace {
 
-bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool isHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
 
 bool isWellFormed(const std::string& url) {
   if (url.rfind("file:///", 0) != 0) return false;
@@ -33,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string parts[3];
   int at = 0;
   for (std::size_t i = 1; i < size; ++i) {
-    if (data[i] == 0 && at < 2) ++at;
-    else parts[at] += static_cast<char>(data[i]);
+    if (data[i] == 0 && at < 2)
+      ++at;
+    else
+      parts[at] += static_cast<char>(data[i]);
   }
   tetsumado::queryValues values;
   if (!parts[1].empty() || !parts[2].empty()) values[parts[1]].push_back(parts[2]);

@@ -6,7 +6,8 @@
 #include "web_message.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto message = tetsumado::decodeWebMessage(std::string_view(reinterpret_cast<const char*>(data), size));
+  const auto message =
+      tetsumado::decodeWebMessage(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!message) return 0;
   if (const auto toSave = tetsumado::settingsToSave(*message)) {
     if (message->Action != "save") std::abort();

@@ -29,6 +29,7 @@ constexpr auto preview = launchMode::preview;
 constexpr auto config = launchMode::config;
 constexpr auto none = launchMode::none;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     WindowsForms, DecideLaunch,
     ::testing::Values(
@@ -82,6 +83,18 @@ INSTANTIATE_TEST_SUITE_P(
         launchCase{{"--", "88"}, {config, 88}},
         launchCase{{"", "1234"}, {config, 1234}},
         launchCase{{"\xC3\x89"}, {config, 0}}));
+// clang-format on
+
+// An argument the entry could not read as text keeps its place as unreadableArgument and counts
+// as any unknown argument does.
+const std::string unreadable{unreadableArgument};
+
+INSTANTIATE_TEST_SUITE_P(UnreadableText, DecideLaunch,
+                         ::testing::Values(launchCase{{unreadable}, {config, 0}},
+                                           launchCase{{unreadable, "1234"}, {config, 1234}},
+                                           launchCase{{"/p", unreadable}, {none, 0}},
+                                           launchCase{{"/c", unreadable}, {config, 0}},
+                                           launchCase{{"/s", unreadable}, {full, 0}}));
 
 }  // namespace
 }  // namespace tetsumado

@@ -18,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path fromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+fs::path fromUtf8(std::string_view text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
 
 void setEnvironment(const char* name, const fs::path& value) {
 #ifdef _WIN32
@@ -82,7 +84,8 @@ TEST_F(DataFolder, LivesUnderLocalAppDataAndIsCreatedWithItsParents) {
 }
 
 TEST_F(DataFolder, JoinsToACleanPath) {
-  const std::string messy = Scratch.string() + "//b/./../Local" + std::string(1, fs::path::preferred_separator);
+  const std::string messy =
+      Scratch.string() + "//b/./../Local" + std::string(1, fs::path::preferred_separator);
   setEnvironment("LOCALAPPDATA", fs::path(messy));
   EXPECT_EQ(dataDir(), expectedFolder());
 #ifdef _WIN32
@@ -93,8 +96,10 @@ TEST_F(DataFolder, JoinsToACleanPath) {
 
 TEST_F(DataFolder, FallsBackWhenLocalAppDataIsEmptyOrUnset) {
   for (const bool unset : {false, true}) {
-    if (unset) clearEnvironment("LOCALAPPDATA");
-    else setEnvironment("LOCALAPPDATA", fs::path());
+    if (unset)
+      clearEnvironment("LOCALAPPDATA");
+    else
+      setEnvironment("LOCALAPPDATA", fs::path());
 #ifdef _WIN32
     EXPECT_EQ(dataDir(), (fs::temp_directory_path() / "TetsumadoSaver").lexically_normal());
 #else
@@ -116,7 +121,8 @@ TEST_F(DataFolder, HandlesNamesOutsideAscii) {
   EXPECT_EQ(page, (local / "TetsumadoSaver" / "tetsumado.html").lexically_normal());
   EXPECT_EQ(readAll(page), "<p>x</p>");
   const std::string url = fileURL(page, {});
-  EXPECT_NE(url.find("/Jos%C3%A9%20%E9%9C%A7%E8%BC%AA/TetsumadoSaver/tetsumado.html"), std::string::npos) << url;
+  EXPECT_NE(url.find("/Jos%C3%A9%20%E9%9C%A7%E8%BC%AA/TetsumadoSaver/tetsumado.html"), std::string::npos)
+      << url;
   EXPECT_EQ(url.rfind("file:///", 0), 0u) << url;
 }
 
@@ -130,7 +136,8 @@ TEST_F(DataFolder, WritesAPageOnlyWhenMissingOrDifferent) {
   writeAsset("tetsumado.html", page);
   EXPECT_EQ(fs::last_write_time(path), old) << "an identical page must not be rewritten";
 
-  for (const std::string& onDisk : {page.substr(0, 10), page + " ", std::string(page.size(), 'x'), std::string()}) {
+  for (const std::string& onDisk :
+       {page.substr(0, 10), page + " ", std::string(page.size(), 'x'), std::string()}) {
     writeAll(path, onDisk);
     writeAsset("tetsumado.html", page);
     EXPECT_EQ(readAll(path), page);
@@ -158,7 +165,9 @@ TEST_F(DataFolder, CopesWithAVeryLongFolderPath) {
   EXPECT_TRUE(loaded == settings{} || loaded == (settings{40, "12"}));
 }
 
-TEST_F(DataFolder, LoadsDefaultsWithoutAFile) { EXPECT_EQ(loadSettings(), (settings{0, "24"})); }
+TEST_F(DataFolder, LoadsDefaultsWithoutAFile) {
+  EXPECT_EQ(loadSettings(), (settings{0, "24"}));
+}
 
 TEST_F(DataFolder, SavesAndLoadsTheSettings) {
   EXPECT_TRUE(saveSettings({95, "12"}));

@@ -91,8 +91,9 @@ TEST_F(Log, WritersAtOnceNeverMixTheirLines) {
   for (int w = 0; w < writers; ++w)
     threads.emplace_back([&, w] {
       for (int i = 0; i < each; ++i)
-        appendLogLine(file, logLine("t", std::uint64_t(w), "show", std::string(200, char('a' + w)) + std::to_string(i)),
-                      std::uintmax_t{1} << 30);  // no move to .1 while they write
+        appendLogLine(
+            file, logLine("t", std::uint64_t(w), "show", std::string(200, char('a' + w)) + std::to_string(i)),
+            std::uintmax_t{1} << 30);  // no move to .1 while they write
     });
   for (auto& thread : threads) thread.join();
   std::set<std::string> seen;

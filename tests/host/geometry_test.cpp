@@ -16,6 +16,59 @@ TEST(OrderMonitors, SortsByLeftThenTop) {
   EXPECT_THAT(orderMonitors({}), ElementsAre(rect{0, 0, 1920, 1080}));
 }
 
+TEST(Intersection, IsTheCommonAreaOrNothing) {
+  const rect monitor{0, 0, 1920, 1080};
+  const struct {
+    const char* Name;
+    rect Other;
+    std::optional<rect> Expected;
+  } cases[] = {
+      {"workAreaBelowAPanel", {0, 32, 1920, 1080}, rect{0, 32, 1920, 1080}},
+      {"overlapAcrossAnEdge", {1000, 500, 3000, 2000}, rect{1000, 500, 1920, 1080}},
+      {"containedWhole", {10, 20, 30, 40}, rect{10, 20, 30, 40}},
+      {"sameRectangle", monitor, monitor},
+      {"beside", {1920, 0, 3840, 1080}, std::nullopt},
+      {"below", {0, 1080, 1920, 2160}, std::nullopt},
+      {"farAway", {-5000, -5000, -4000, -4000}, std::nullopt},
+      {"empty", {100, 100, 100, 200}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(intersection(monitor, c.Other), c.Expected) << c.Name;
+    EXPECT_EQ(intersection(c.Other, monitor), c.Expected) << c.Name << " (swapped)";
+  }
+}
+
+TEST(WithoutContainers, LeavesOutRepeatsAndWhatHoldsAnotherMonitor) {
+  // A 3840-wide output the user split into two monitors: RandR lists all three.
+  EXPECT_THAT(withoutContainers({{0, 0, 3840, 1080}, {0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}),
+              ElementsAre(rect{0, 0, 1920, 1080}, rect{1920, 0, 3840, 1080}));
+  EXPECT_THAT(withoutContainers({{1920, 0, 3840, 1080}, {0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}),
+              ElementsAre(rect{1920, 0, 3840, 1080}, rect{0, 0, 1920, 1080}));
+  EXPECT_THAT(withoutContainers({{0, 0, 1920, 1080}, {960, 0, 2880, 1080}}),
+              ElementsAre(rect{0, 0, 1920, 1080}, rect{960, 0, 2880, 1080}));
+  EXPECT_THAT(withoutContainers({}), ElementsAre());
+  EXPECT_TRUE(contains({0, 0, 10, 10}, {0, 0, 10, 10}));
+  EXPECT_FALSE(contains({0, 0, 10, 10}, {5, 5, 11, 10}));
+}
+
+TEST(NearestTo, MeasuresToTheNearestPixelInside) {
+  const rect r{0, 0, 100, 50};
+  EXPECT_EQ(squaredDistance(r, {10, 10}), 0);
+  EXPECT_EQ(squaredDistance(r, {99, 49}), 0);
+  EXPECT_EQ(squaredDistance(r, {100, 10}), 1);  // Right is outside: the last pixel is 99
+  EXPECT_EQ(squaredDistance(r, {-3, 10}), 9);
+  EXPECT_EQ(squaredDistance(r, {103, 53}), 32);
+  EXPECT_EQ(squaredDistance({INT32_MIN, INT32_MIN, INT32_MIN + 1, INT32_MIN + 1}, {INT32_MAX, INT32_MAX}),
+            2 * std::int64_t{INT32_MAX} * INT32_MAX);
+
+  const std::vector<rect> monitors{{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}, {-1280, 0, 0, 1024}};
+  EXPECT_EQ(nearestTo(monitors, {2000, 10}), monitors[1]);
+  EXPECT_EQ(nearestTo(monitors, {-10, 1050}), monitors[0]);  // below the left one, beside this one
+  EXPECT_EQ(nearestTo(monitors, {1920, -1}), monitors[1]);
+  EXPECT_EQ(nearestTo({{0, 0, 10, 10}, {21, 0, 31, 10}}, {15, 5}), (rect{0, 0, 10, 10}));  // a tie: the first
+  EXPECT_EQ(nearestTo({}, {0, 0}), std::nullopt);
+}
+
 TEST(DialogSize, ScalesWithTheDpi) {
   EXPECT_EQ(dialogSize(96), (size{600, 840}));
   EXPECT_EQ(dialogSize(0), (size{600, 840}));

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -129,8 +129,12 @@ TEST_F(SmallFileSystem, AFullDiskKeepsTheOldFilesWholeAndLeavesNoScraps) {
 
   // Fill what is left, then try to save new settings.
   writeAsset("filler", std::string(200 << 10, 'f'));
-  { std::ofstream rest(dataDir() / "rest", std::ios::binary); rest << std::string(256 << 10, 'r'); }
-  EXPECT_FALSE(saveSettings({10, "24"}) && readWholeFile(settingsPath(), 1024) != settingsFileBytes({10, "24"}));
+  {
+    std::ofstream rest(dataDir() / "rest", std::ios::binary);
+    rest << std::string(256 << 10, 'r');
+  }
+  EXPECT_FALSE(saveSettings({10, "24"}) &&
+               readWholeFile(settingsPath(), 1024) != settingsFileBytes({10, "24"}));
   const auto content = readWholeFile(settingsPath(), settingsFileLimit);
   ASSERT_TRUE(content);
   EXPECT_TRUE(*content == settingsFileBytes({30, "12"}) || *content == settingsFileBytes({10, "24"}));

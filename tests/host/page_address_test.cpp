@@ -20,7 +20,7 @@ TEST(FileURL, EscapesThePathByteByByte) {
   };
   const row rows[] = {
       {R"(C:\a\b.html)", "file:///C:/a/b.html"},
-      {R"(C:\Jos)" "\xC3\xA9" R"(\x.html)", "file:///C:/Jos%C3%A9/x.html"},
+      {"C:\\Jos\xC3\xA9\\x.html", "file:///C:/Jos%C3%A9/x.html"},
       {R"(C:\q?\h#\p%\x.html)", "file:///C:/q%3F/h%23/p%25/x.html"},
       {R"(C:\keep-_.~$&+,:;=@\x.html)", "file:///C:/keep-_.~$&+,:;=@/x.html"},
       {R"(C:\[a]{b}'"!*()\x.html)", "file:///C:/%5Ba%5D%7Bb%7D%27%22%21%2A%28%29/x.html"},

@@ -11,7 +11,9 @@ struct decodeCase {
   settings Expected;
 };
 
-void PrintTo(const decodeCase& c, std::ostream* os) { *os << c.Name; }
+void PrintTo(const decodeCase& c, std::ostream* os) {
+  *os << c.Name;
+}
 
 class DecodeSettings : public ::testing::TestWithParam<decodeCase> {};
 
@@ -22,6 +24,7 @@ TEST_P(DecodeSettings, FollowsTheReadingRules) {
   EXPECT_EQ(got.Clock, c.Expected.Clock);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, DecodeSettings,
     ::testing::Values(
@@ -72,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         decodeCase{"invalid_utf8_in_string", "{\"clock\":\"12\xFF\",\"dim\":30}", {0, "24"}},
         decodeCase{"white_space_around", " \n\t{\"dim\" : 30}\r\n ", {30, "24"}}),
     [](const auto& info) { return std::string(info.param.Name); });
+// clang-format on
 
 TEST(DecodeSettings, SurvivesDeepNestingWithoutRecursion) {
   const std::string deep = "{\"x\":" + std::string(200000, '[') + std::string(200000, ']') + ",\"dim\":30}";
@@ -83,8 +87,9 @@ TEST(SettingsClean, ClampsDimAndNormalisesClock) {
   struct row {
     settings In, Out;
   };
-  const row rows[] = {{{-1, "12"}, {0, "12"}},  {{0, "24"}, {0, "24"}},   {{80, "x"}, {80, "24"}},
-                      {{81, "12 "}, {80, "24"}}, {{INT64_MIN, ""}, {0, "24"}}, {{INT64_MAX, "12"}, {80, "12"}}};
+  const row rows[] = {{{-1, "12"}, {0, "12"}},      {{0, "24"}, {0, "24"}},
+                      {{80, "x"}, {80, "24"}},      {{81, "12 "}, {80, "24"}},
+                      {{INT64_MIN, ""}, {0, "24"}}, {{INT64_MAX, "12"}, {80, "12"}}};
   for (auto r : rows) {
     r.In.clean();
     EXPECT_EQ(r.In, r.Out);

@@ -8,7 +8,8 @@ namespace {
 
 TEST(HostileWebMessage, AMegabyteMessageStillSavesWhenItIsASave) {
   const std::string padding(1 << 20, 'x');
-  const auto message = decodeWebMessage(R"({"pad":")" + padding + R"(","action":"save","dim":35,"clock":"12"})");
+  const auto message =
+      decodeWebMessage(R"({"pad":")" + padding + R"(","action":"save","dim":35,"clock":"12"})");
   ASSERT_TRUE(message);
   EXPECT_EQ(settingsToSave(*message), (settings{35, "12"}));
 }

@@ -57,7 +57,7 @@ std::vector<std::string> documentedSequence(HWND window, const std::string& boun
 TEST_F(NewView, MakesTheDocumentedCallsInOrder) {
   const standIn runtime;
   const HWND window = testing::makeWindow(640, 480);
-  WebView* view = newView(window, userDataFolder, address);
+  webView* view = newView(window, userDataFolder, address);
   ASSERT_NE(view, nullptr);
   EXPECT_THAT(runtime.calls(), ElementsAreArray(documentedSequence(window, "0, 0, 640, 480")));
   EXPECT_EQ(runtime.faults(), "");
@@ -81,7 +81,7 @@ TEST_F(NewView, KeepsWhatItUsesAndReleasesTheRest) {
 TEST_F(NewView, FollowsTheClientRectangleAndMovesTheFocus) {
   const standIn runtime;
   const HWND window = testing::makeWindow(640, 480);
-  WebView* view = newView(window, userDataFolder, address);
+  webView* view = newView(window, userDataFolder, address);
   ASSERT_NE(view, nullptr);
   const std::size_t before = runtime.calls().size();
   SetWindowPos(window, nullptr, 0, 0, 1024, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -99,7 +99,7 @@ LRESULT CALLBACK resizingWindowProcedure(HWND window, UINT message, WPARAM wPara
   if (message == resizeLater)
     SetWindowPos(window, nullptr, 0, 0, 500, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (message == WM_SIZE)
-    if (WebView* view = findView(window)) view->fitToClient();
+    if (webView* view = findView(window)) view->fitToClient();
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -200,10 +200,12 @@ TEST_F(NewView, TakesItsPagesMessagesHoweverTheRuntimeSpellsTheAddress) {
        "file:///C:/Users/No%23%201%20100%25/AppData/Local/TetsumadoSaver/settings.html?dim=5"},
       {"file:///d:/J%C3%BCrgen%20%C5%8Ctsuka%20%E6%97%A5%E6%9C%AC/TetsumadoSaver/settings.html",
        "file:///D:/J%C3%BCrgen%20%C5%8Ctsuka%20%E6%97%A5%E6%9C%AC/TetsumadoSaver/settings.html"},
-      {"file:///c:/j%c3%bcrgen/tetsumadosaver/settings.html", "file:///C:/j%c3%bcrgen/tetsumadosaver/settings.html"},
+      {"file:///c:/j%c3%bcrgen/tetsumadosaver/settings.html",
+       "file:///C:/j%c3%bcrgen/tetsumadosaver/settings.html"},
       {"file:///c:/Users/Jo Ann/J\xC3\xBCrgen {1}/TetsumadoSaver/settings.html",
        "file:///C:/Users/Jo%20Ann/J%C3%BCrgen%20%7B1%7D/TetsumadoSaver/settings.html"},
-      {"file://localhost/c:/Users/TetsumadoSaver\\settings.html", "file:///C:/Users/TetsumadoSaver/settings.html"},
+      {"file://localhost/c:/Users/TetsumadoSaver\\settings.html",
+       "file:///C:/Users/TetsumadoSaver/settings.html"},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.opened);
@@ -230,7 +232,8 @@ TEST_F(NewView, DropsMessagesFromAnythingButTheTopDocument) {
                     [&](std::string_view text) { received.emplace_back(text); }),
             nullptr);
   runtime.deliverBeside(L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/tetsumado.html",
-                        L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html", L"{\"action\":\"save\"}");
+                        L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html",
+                        L"{\"action\":\"save\"}");
   EXPECT_THAT(received, IsEmpty());
   EXPECT_EQ(runtime.faults(), "");
 }
@@ -284,7 +287,7 @@ TEST_F(NewView, ReturnsNothingWhenTheRuntimeCannotStart) {
     each.arrange();
     const HWND window = testing::makeWindow(200, 100);
     ::testing::internal::CaptureStderr();
-    WebView* view = newView(window, userDataFolder, address);
+    webView* view = newView(window, userDataFolder, address);
     const std::string diagnostic = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(view, nullptr);
     EXPECT_EQ(diagnostic, each.diagnostic);
@@ -296,6 +299,19 @@ TEST_F(NewView, ReturnsNothingWhenTheRuntimeCannotStart) {
     findView(window)->moveFocus();
     EXPECT_EQ(runtime.faults(), "");
   }
+}
+
+TEST_F(NewView, AnAddressThatIsNotUtf8OpensNothing) {
+  const standIn runtime;
+  const HWND window = testing::makeWindow(200, 100);
+  ::testing::internal::CaptureStderr();
+  webView* view = newView(window, userDataFolder, "file:///C:/Users/Jo/\xC3(/settings.html");
+  const std::string diagnostic = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(view, nullptr);
+  EXPECT_EQ(diagnostic, "tetsumado: the page address is not UTF-8 text\n");
+  EXPECT_THAT(runtime.calls(), IsEmpty());
+  ASSERT_NE(findView(window), nullptr);
+  EXPECT_FALSE(findView(window)->hasController());
 }
 
 TEST_F(NewView, AWindowItNeverSawHasNoRecord) {
@@ -334,7 +350,7 @@ TEST_F(NewView, ReturnsNothingWhenACompletionReportsFailure) {
     const standIn runtime(each.mode);
     const HWND window = testing::makeWindow(200, 100);
     ::testing::internal::CaptureStderr();
-    WebView* view = newView(window, userDataFolder, address);
+    webView* view = newView(window, userDataFolder, address);
     const std::string diagnostic = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(view, nullptr);
     EXPECT_THAT(diagnostic, ::testing::ContainsRegex(each.diagnostic));

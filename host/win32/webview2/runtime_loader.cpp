@@ -1,8 +1,10 @@
 #include "runtime_loader.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
+
+#include "error_code.h"
+#include "exported_function.h"
 
 namespace tetsumado::webview2 {
 
@@ -25,15 +27,15 @@ constexpr char createExport[] = "CreateWebViewEnvironmentWithOptionsInternal";
 constexpr std::uint32_t evergreenRuntime = 0;
 
 struct registryPlace {
-  HKEY root;
-  REGSAM view;
-  const char* name;
+  HKEY Root;
+  REGSAM View;
+  const char* Name;
 };
 
 // The registered runtime folder, or empty text when there is none.
 std::wstring registeredFolder(registryPlace place) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(place.root, runtimeClientState, 0, KEY_QUERY_VALUE | place.view, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(place.Root, runtimeClientState, 0, KEY_QUERY_VALUE | place.View, &key) != ERROR_SUCCESS)
     return {};
   DWORD type = 0;
   DWORD size = 0;
@@ -56,12 +58,6 @@ bool isFile(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string hex(HRESULT value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value));
-  return text;
-}
-
 }  // namespace
 
 std::optional<runtimeLocation> locateRuntime() {
@@ -81,7 +77,7 @@ std::optional<runtimeLocation> locateRuntime() {
     std::wstring library = folder + libraryInFolder;
     if (isFile(library)) {
       const std::size_t slash = folder.find_last_of(L"\\/");
-      return runtimeLocation{place.name, library,
+      return runtimeLocation{place.Name, library,
                              slash == std::wstring::npos ? folder : folder.substr(slash + 1)};
     }
   }
@@ -105,16 +101,15 @@ creationStart createEnvironment(const std::wstring& userDataFolder,
   if (quietened) SetThreadErrorMode(previousMode, nullptr);
   if (!module) {
     const HRESULT error = HRESULT_FROM_WIN32(loadError);
-    return {error, "the WebView2 runtime library could not be loaded (" + hex(error) + ")"};
+    return {error, "the WebView2 runtime library could not be loaded (" + win32::errorCodeText(error) + ")"};
   }
-  // Through void*: GetProcAddress's own function type has nothing to do with the export's.
-  const auto create =
-      reinterpret_cast<createFunction>(reinterpret_cast<void*>(GetProcAddress(module, createExport)));
+  const auto create = win32::exportedFunction<createFunction>(module, createExport);
   if (!create)
     return {HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND), "the WebView2 runtime library has no entry point"};
   const HRESULT started = create(true, evergreenRuntime, userDataFolder.c_str(), nullptr, handler);
   if (FAILED(started))
-    return {started, "the WebView2 runtime refused to create an environment (" + hex(started) + ")"};
+    return {started,
+            "the WebView2 runtime refused to create an environment (" + win32::errorCodeText(started) + ")"};
   return {started, {}};
 }
 

@@ -29,8 +29,8 @@ struct runtimeLocation {
 std::optional<runtimeLocation> locateRuntime();
 
 struct creationStart {
-  HRESULT result;
-  std::string problem;  // one line saying what went wrong; empty on success
+  HRESULT Result;
+  std::string Problem;  // one line saying what went wrong; empty on success
 };
 
 // Loads the runtime library (it stays loaded for the life of the process, since its creation

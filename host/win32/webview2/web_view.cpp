@@ -5,10 +5,13 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "document_address.h"
+#include "error_code.h"
 #include "interfaces.h"
 #include "runtime_loader.h"
+#include "text_conversion.h"
 
 namespace tetsumado::webview2 {
 
@@ -16,13 +19,13 @@ namespace {
 
 // The view table. Records live in the deque so that their addresses never change: handlers keep
 // them for the life of the process.
-std::deque<std::unique_ptr<WebView>>& records() {
-  static std::deque<std::unique_ptr<WebView>> all;
+std::deque<std::unique_ptr<webView>>& records() {
+  static std::deque<std::unique_ptr<webView>> all;
   return all;
 }
 
-std::map<HWND, WebView*>& viewTable() {
-  static std::map<HWND, WebView*> table;
+std::map<HWND, webView*>& viewTable() {
+  static std::map<HWND, webView*> table;
   return table;
 }
 
@@ -37,57 +40,35 @@ void diagnose(const std::string& line) {
   if (diagnosticSink()) diagnosticSink()(line);
 }
 
-std::string hex(HRESULT value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value));
-  return text;
-}
-
 // WebView2 failed after accepting the creation: the view stays unmade and its window says why
 // (the host's part); the wait for it ends.
-HRESULT failCreation(WebView* view, const char* what, HRESULT error) {
-  diagnose(std::string("WebView2 could not ") + what + " (" + hex(error) + ")");
+HRESULT failCreation(webView* view, const char* what, HRESULT error) {
+  diagnose(std::string("WebView2 could not ") + what + " (" + win32::errorCodeText(error) + ")");
   view->Failed = true;
   return S_OK;
 }
 
-// Text with an unpaired surrogate has no UTF-8 form: it comes back empty rather than with
-// replacement characters, so a message or address is never read as something it did not say.
-std::string utf8From(LPCWSTR text) {
-  if (!text || !*text) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text, -1, out.data(), size, nullptr, nullptr);
-  out.pop_back();  // the terminating NUL
-  return out;
-}
-
-std::wstring wideFrom(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring out(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), size);
-  return out;
+// A string the runtime handed over, as UTF-8. Text with an unpaired surrogate has no UTF-8 form: it
+// comes back empty, so a message or address is never read as something it did not say.
+std::string runtimeText(LPCWSTR text) {
+  return text ? win32::utf8From(text).value_or(std::string()) : std::string();
 }
 
 // A string the runtime allocated for us; freed with CoTaskMemFree as WebView2 requires.
 struct taskString {
-  LPWSTR text = nullptr;
-  ~taskString() { CoTaskMemFree(text); }
+  LPWSTR Text = nullptr;
+  ~taskString() { CoTaskMemFree(Text); }
 };
 
 // IUnknown for our handler objects: answers IUnknown and its own interface only, and deletes
 // itself when the last reference goes.
-template <typename Self, typename Interface, const IID& ownIid>
-class handlerObject : public Interface {
+template <typename handler, typename comInterface, const IID& ownIid>
+class handlerObject : public comInterface {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
     if (IsEqualIID(iid, iidUnknown) || IsEqualIID(iid, ownIid)) {
-      *object = static_cast<Interface*>(this);
+      *object = static_cast<comInterface*>(this);
       AddRef();
       return S_OK;
     }
@@ -97,7 +78,7 @@ class handlerObject : public Interface {
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override {
     const ULONG left = --references_;
-    if (left == 0) delete static_cast<Self*>(this);
+    if (left == 0) delete static_cast<handler*>(this);
     return left;
   }
 
@@ -109,7 +90,7 @@ class messageReceived final
     : public handlerObject<messageReceived, ICoreWebView2WebMessageReceivedEventHandler,
                            iidWebMessageReceivedEventHandler> {
  public:
-  explicit messageReceived(WebView* view) : view_(view) {}
+  explicit messageReceived(webView* view) : view_(view) {}
 
   HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                    ICoreWebView2WebMessageReceivedEventArgs* args) noexcept override {
@@ -120,24 +101,25 @@ class messageReceived final
     taskString source;
     taskString top;
     ICoreWebView2* view = sender ? sender : view_->CoreWebView;
-    if (FAILED(args->get_Source(&source.text)) || !view || FAILED(view->get_Source(&top.text)) || !source.text ||
-        !top.text || std::wcscmp(source.text, top.text) != 0 || !sameDocument(utf8From(top.text), view_->Address))
+    if (FAILED(args->get_Source(&source.Text)) || !view || FAILED(view->get_Source(&top.Text)) ||
+        !source.Text || !top.Text || std::wcscmp(source.Text, top.Text) != 0 ||
+        !sameDocument(runtimeText(top.Text), view_->Address))
       return S_OK;
     taskString text;
-    const HRESULT isString = args->TryGetWebMessageAsString(&text.text);
-    view_->OnMessage(SUCCEEDED(isString) ? utf8From(text.text) : std::string());
+    const HRESULT isString = args->TryGetWebMessageAsString(&text.Text);
+    view_->OnMessage(SUCCEEDED(isString) ? runtimeText(text.Text) : std::string());
     return S_OK;
   }
 
  private:
-  WebView* view_;
+  webView* view_;
 };
 
 class controllerCompleted final
     : public handlerObject<controllerCompleted, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                            iidControllerCompletedHandler> {
  public:
-  explicit controllerCompleted(WebView* view) : view_(view) {}
+  explicit controllerCompleted(webView* view) : view_(view) {}
 
   HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Controller* controller) noexcept override {
     if (FAILED(errorCode)) return failCreation(view_, "create the web view's controller", errorCode);
@@ -162,14 +144,14 @@ class controllerCompleted final
   }
 
  private:
-  WebView* view_;
+  webView* view_;
 };
 
 class environmentCompleted final
     : public handlerObject<environmentCompleted, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                            iidEnvironmentCompletedHandler> {
  public:
-  explicit environmentCompleted(WebView* view) : view_(view) {}
+  explicit environmentCompleted(webView* view) : view_(view) {}
 
   HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Environment* result) noexcept override {
     if (FAILED(errorCode)) return failCreation(view_, "create its environment", errorCode);
@@ -192,11 +174,11 @@ class environmentCompleted final
   }
 
  private:
-  WebView* view_;
+  webView* view_;
 };
 
 // The nested loop of newView: the runtime completes the creation from the thread's messages.
-void waitUntilReady(const WebView& view) {
+void waitUntilReady(const webView& view) {
   MSG message;
   while (!view.Ready && !view.Failed) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -211,7 +193,7 @@ void waitUntilReady(const WebView& view) {
   }
 }
 
-void configure(const WebView& view) {
+void configure(const webView& view, const std::wstring& address) {
   ICoreWebView2Controller2* controller2 = nullptr;
   if (SUCCEEDED(view.Controller->QueryInterface(iidController2, reinterpret_cast<void**>(&controller2))) &&
       controller2) {
@@ -227,45 +209,51 @@ void configure(const WebView& view) {
     settings->Release();
   }
   view.fitToClient();
-  view.CoreWebView->Navigate(wideFrom(view.Address).c_str());
+  view.CoreWebView->Navigate(address.c_str());
 }
 
 }  // namespace
 
-void WebView::fitToClient() const {
+void webView::fitToClient() const {
   if (!Controller) return;
   RECT client{};
   GetClientRect(Window, &client);
   Controller->put_Bounds(client);
 }
 
-void WebView::moveFocus() const {
+void webView::moveFocus() const {
   if (Controller) Controller->MoveFocus(moveFocusProgrammatic);
 }
 
-void WebView::showToRuntime(bool visible) const {
+void webView::showToRuntime(bool visible) const {
   if (Controller) Controller->put_IsVisible(visible ? TRUE : FALSE);
 }
 
-WebView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
-                 MessageCallback onMessage) {
-  auto& view = *records().emplace_back(std::make_unique<WebView>());
+webView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
+                 messageCallback onMessage) {
+  auto& view = *records().emplace_back(std::make_unique<webView>());
   view.Window = window;
   view.UserDataFolder = userDataFolder.wstring();
   view.Address = std::string(address);
   view.OnMessage = std::move(onMessage);
   viewTable()[window] = &view;
+  // Bytes that are not UTF-8 name no page of ours; nothing is opened in their place.
+  const std::optional<std::wstring> wideAddress = win32::wideFrom(address);
+  if (!wideAddress) {
+    diagnose("the page address is not UTF-8 text");
+    return nullptr;
+  }
 
   auto* handler = new environmentCompleted(&view);
   const creationStart start = createEnvironment(view.UserDataFolder, handler);
   handler->Release();
-  if (FAILED(start.result)) {
-    diagnose(start.problem);
+  if (FAILED(start.Result)) {
+    diagnose(start.Problem);
     return nullptr;
   }
   waitUntilReady(view);
   if (!view.Ready) return nullptr;
-  configure(view);
+  configure(view, *wideAddress);
   return &view;
 }
 
@@ -273,7 +261,7 @@ void setDiagnosticSink(std::function<void(const std::string& line)> sink) {
   diagnosticSink() = std::move(sink);
 }
 
-WebView* findView(HWND window) {
+webView* findView(HWND window) {
   const auto found = viewTable().find(window);
   return found == viewTable().end() ? nullptr : found->second;
 }

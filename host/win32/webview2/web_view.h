@@ -5,16 +5,16 @@
 // Everything here runs on the thread that owns the windows and runs their message loop; that
 // thread must be a COM single-threaded apartment (CoInitializeEx, COINIT_APARTMENTTHREADED).
 //
-//   WebView* view = newView(window, userDataFolder, address, onMessage);
+//   webView* view = newView(window, userDataFolder, address, onMessage);
 //     Creates the control in the window, makes it paint black until the page paints, switches
 //     off context menus, developer tools, zooming and the status bar, sizes it to the client
 //     rectangle and opens the address (UTF-8, as fileURL builds it). Returns once the control is
 //     ready, with the record, or once creation has failed, with nullptr. While it waits it runs a
 //     nested message loop, so the thread's window procedures keep running (a WM_SIZE in that time
-//     finds no controller yet). No runtime, a runtime that refuses at once, or a failure that
-//     WebView2 reports while completing the creation: one line on standard error, nullptr, and
-//     the window is the host's to fill (it says why). A quit message during the wait ends it with nullptr and is posted again
-//     for the caller's loop.
+//     finds no controller yet). An address that is not UTF-8, no runtime, a runtime that refuses
+//     at once, or a failure that WebView2 reports while completing the creation: one line on
+//     standard error, nullptr, and the window is the host's to fill (it says why). A quit message
+//     during the wait ends it with nullptr and is posted again for the caller's loop.
 //
 //   findView(window)
 //     The record newView made for the window, kept for the life of the process even when the
@@ -47,13 +47,13 @@ struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
 
-using MessageCallback = std::function<void(std::string_view text)>;
+using messageCallback = std::function<void(std::string_view text)>;
 
-struct WebView {
+struct webView {
   HWND Window = nullptr;
   std::wstring UserDataFolder;
   std::string Address;
-  MessageCallback OnMessage;
+  messageCallback OnMessage;
   ICoreWebView2Environment* Environment = nullptr;
   ICoreWebView2Controller* Controller = nullptr;
   ICoreWebView2* CoreWebView = nullptr;
@@ -66,10 +66,10 @@ struct WebView {
   void showToRuntime(bool visible) const;
 };
 
-WebView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
-                 MessageCallback onMessage = {});
+webView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
+                 messageCallback onMessage = {});
 
-WebView* findView(HWND window);
+webView* findView(HWND window);
 
 // Receives each line the layer writes to standard error as well (for the host's log).
 void setDiagnosticSink(std::function<void(const std::string& line)> sink);

@@ -10,8 +10,8 @@
 
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -112,8 +112,8 @@ std::wstring chromiumSpelling(const std::wstring& given) {
   std::size_t start = path.find_first_not_of('/');
   path = start == std::string::npos ? std::string() : path.substr(start);
   if (path.size() >= 10 && _strnicmp(path.c_str(), "localhost/", 10) == 0) path = path.substr(10);
-  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && (path[1] == ':' || path[1] == '|') &&
-      (path.size() == 2 || path[2] == '/')) {
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+      (path[1] == ':' || path[1] == '|') && (path.size() == 2 || path[2] == '/')) {
     path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     path[1] = ':';
   }
@@ -616,7 +616,8 @@ extern "C" __declspec(dllexport) void standInPostWebMessage(const wchar_t* sourc
 }
 
 // A web message from a sender other than the document the latest view shows (a frame, say).
-extern "C" __declspec(dllexport) void standInPostWebMessageBeside(const wchar_t* document, const wchar_t* source,
+extern "C" __declspec(dllexport) void standInPostWebMessageBeside(const wchar_t* document,
+                                                                  const wchar_t* source,
                                                                   const wchar_t* text) {
   object* core = latest[coreKind];
   if (core) core->source = document;
