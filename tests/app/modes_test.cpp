@@ -229,6 +229,18 @@ TEST(Preview, EndsWhenTheParentIsGone) {
   EXPECT_THAT(host.Calls, ElementsAre("sleep 500", "sleep 500", "sleep 500", "exitProcess 0"));
 }
 
+// The settings dialog as runConfig makes it: topmost until first activated, at bounds, owned by
+// owner.
+windowSpec settingsDialog(rect bounds, windowHandle owner) {
+  return {.Kind = windowKind::dialog,
+          .Bounds = bounds,
+          .Parent = owner,
+          .Title = "Kiriwa Line Tetsumado Saver",
+          .PointerHidden = false,
+          .TopmostUntilActivated = true,
+          .FollowsParentSize = false};
+}
+
 TEST(Dialog, OpensCentredOverItsOwnerAndDisablesIt) {
   recordingPlatform host;
   host.Windows[1234] = {100, 100, 900, 700};  // centre 500, 400
@@ -242,13 +254,7 @@ TEST(Dialog, OpensCentredOverItsOwnerAndDisablesIt) {
                                       "newView 101 with callback", "focusView 101", "loop"));
   // 600 x 840 centred on 500, 400, then pushed down to the work area's top. Made with its owner,
   // which the platform disables while the dialog is up and gives the foreground back to at quit.
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::dialog,
-                                                   .Bounds = {200, 0, 800, 840},
-                                                   .Parent = 1234,
-                                                   .Title = "Kiriwa Line Tetsumado Saver",
-                                                   .PointerHidden = false,
-                                                   .TopmostUntilActivated = true,
-                                                   .FollowsParentSize = false}));
+  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({200, 0, 800, 840}, 1234)));
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/settings.html?clock=12&dim=35"));
 }
 
@@ -260,13 +266,7 @@ TEST(Dialog, WithoutOwnerCentresOnThePrimaryWorkAreaAtTheSystemDpi) {
   EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("Owner"))));
   EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("disableWindow"))));
   EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::dialog,
-                                                   .Bounds = {1470, 450, 2370, 1710},
-                                                   .Parent = 0,
-                                                   .Title = "Kiriwa Line Tetsumado Saver",
-                                                   .PointerHidden = false,
-                                                   .TopmostUntilActivated = true,
-                                                   .FollowsParentSize = false}));
+  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({1470, 450, 2370, 1710}, 0)));
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/settings.html"));
 }
 
@@ -275,13 +275,7 @@ TEST(Dialog, AnOwnerThatIsNoWindowFallsBackToThePrimaryWorkAreaButStaysOwner) {
   host.WorkAreas[0] = {0, 0, 1920, 1080};
   runConfig(host, pages, 999);
   EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::dialog,
-                                                   .Bounds = {660, 120, 1260, 960},
-                                                   .Parent = 999,
-                                                   .Title = "Kiriwa Line Tetsumado Saver",
-                                                   .PointerHidden = false,
-                                                   .TopmostUntilActivated = true,
-                                                   .FollowsParentSize = false}));
+  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({660, 120, 1260, 960}, 999)));
   // Still its owner, so the platform disables it while the dialog is up.
   ASSERT_EQ(host.Created.size(), 1u);
   EXPECT_EQ(host.Created[0].Parent, 999u);
@@ -338,7 +332,7 @@ TEST_P(HackInAWindow, FillsTheDaemonsWindowAndFollowsIt) {
 
 // With seed 29000000 the first of the middle cars is car 5; every process with that seed agrees.
 INSTANTIATE_TEST_SUITE_P(
-    Windows, HackInAWindow,
+    DaemonWindows, HackInAWindow,
     ::testing::Values(
         hackCase{"leftMonitor", {0, 0, 1920, 1080}, "cars=1&carset=1&clock=12&dim=35&seat=0"},
         hackCase{"middleMonitor", {1920, 0, 3840, 1080}, "cars=1&carset=5&clock=12&dim=35&seat=1"},
