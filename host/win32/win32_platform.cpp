@@ -431,14 +431,14 @@ class win32Platform final : public platform {
   std::uint64_t lastInputTick() override {
     LASTINPUTINFO info{};
     info.cbSize = sizeof info;  // 8
-    if (GetLastInputInfo(&info)) LastTick = info.dwTime;
-    return LastTick;
+    if (GetLastInputInfo(&info)) lastTick_ = info.dwTime;
+    return lastTick_;
   }
 
   void sleepMs(std::uint32_t milliseconds) override { Sleep(milliseconds); }
 
  private:
-  std::atomic<std::uint64_t> LastTick{0};
+  std::atomic<std::uint64_t> lastTick_{0};
 };
 
 }  // namespace
