@@ -8,6 +8,10 @@
 // - Window handles are plain 64-bit integers (an HWND, an X window id, or an index into a table
 //   of your own); 0 always means "no window". Handles that come from the command line (the
 //   preview's parent, the dialog's owner) are foreign windows of another process.
+// - A window is made whole by one createWindow call from its windowSpec; no call before or after
+//   changes how the next window is made, and every field of the spec means something on every
+//   system (a backend that has no such thing as a disabled window, say, keeps the owner out of
+//   reach some other way).
 // - Rectangles are in virtual-screen pixels: Left/Top inclusive, Right/Bottom exclusive, signed
 //   32-bit, the primary monitor's top-left at 0, 0. Text is UTF-8 throughout.
 // - Everything runs on the main thread, except the task given to startBackground: that task calls
