@@ -1,5 +1,5 @@
 #pragma once
-// The seam between the three modes (host/app) and an operating system (host/win32, host/gtk).
+// The seam between the modes (host/app) and an operating system (host/win32, host/gtk).
 //
 // How to implement it
 // - Derive from `platform` and implement every pure virtual function. The storage functions
@@ -8,6 +8,10 @@
 // - Window handles are plain 64-bit integers (an HWND, an X window id, or an index into a table
 //   of your own); 0 always means "no window". Handles that come from the command line (the
 //   preview's parent, the dialog's owner) are foreign windows of another process.
+// - A window is made whole by one createWindow call from its windowSpec; no call before or after
+//   changes how the next window is made, and every field of the spec means something on every
+//   system (a backend that has no such thing as a disabled window, say, keeps the owner out of
+//   reach some other way).
 // - Rectangles are in virtual-screen pixels: Left/Top inclusive, Right/Bottom exclusive, signed
 //   32-bit, the primary monitor's top-left at 0, 0. Text is UTF-8 throughout.
 // - Everything runs on the main thread, except the task given to startBackground: that task calls
@@ -38,19 +42,30 @@ namespace tetsumado {
 
 using windowHandle = std::uint64_t;
 
-// The three kinds of host window, each with its fixed look.
+// The kinds of host window, each with its fixed look.
 enum class windowKind {
   show,     // borderless, topmost, no taskbar button, covering Bounds (one per monitor); no parent
   preview,  // borderless child of Parent at Bounds, in the parent's client coordinates
-  dialog,   // captioned (title and close button only, no resizing), topmost until first activated,
-            // owned by Parent (0 = none); Bounds is the outer rectangle, caption included
+  dialog,   // captioned (title and close button only, no resizing), owned by Parent (0 = none);
+            // Bounds is the outer rectangle, caption included. While it is up its owner takes no
+            // input; quit() hands the foreground back to the owner.
+  desk,     // an ordinary captioned, resizable window of Bounds' size, placed where the system puts
+            // new windows; no parent. Closing it ends the process like any host window.
 };
 
+// Everything about a window that is fixed when it is made; createWindow carries it out whole.
 struct windowSpec {
   windowKind Kind = windowKind::show;
   rect Bounds;
-  windowHandle Parent = 0;
-  std::string Title;  // dialog only
+  windowHandle Parent = 0;  // preview: the parent; dialog: the owner
+  std::string Title;        // dialog and desk
+  // The pointer is invisible over the window and everything inside it, its web view included.
+  bool PointerHidden = false;
+  // Dialog and desk: above every other window until the user first activates it, an ordinary
+  // window from then on.
+  bool TopmostUntilActivated = false;
+  // Preview: keeps the size of Parent's client area when the parent is resized.
+  bool FollowsParentSize = false;
 
   bool operator==(const windowSpec&) const = default;
 };
@@ -76,17 +91,6 @@ class platform {
  public:
   virtual ~platform() = default;
 
-  // Host state. From setFullScreen on, the pointer is hidden over every host window.
-  virtual void setFullScreen() = 0;
-  // The next window created is the dialog: topmost until it is first activated as the foreground
-  // window, an ordinary window from then on.
-  virtual void setTopmostPending() = 0;
-  // Kept for quit(): re-enabled and brought to the foreground before the process ends.
-  virtual void keepOwner(windowHandle owner) = 0;
-
-  // Prepares whatever window creation needs (the window class); called once per mode.
-  virtual void registerClass() = 0;
-
   // Every monitor's whole rectangle (not the work area), in any order; empty when none is known.
   virtual std::vector<rect> monitors() = 0;
   // The work area of the monitor nearest to the window, or of the primary monitor for 0.
@@ -94,16 +98,15 @@ class platform {
   // The system's dots per inch, 0 when unknown.
   virtual std::uint32_t systemDpi() = 0;
 
-  // Hides the pointer once, for the whole process.
-  virtual void hideCursor() = 0;
-
+  // Makes, shows and returns a window exactly as wanted says (see windowSpec); 0 when the system
+  // refuses. Whatever the system needs first (a window class, say) is prepared on the first call.
   virtual windowHandle createWindow(const windowSpec& wanted) = 0;
   // The outer rectangle of any window, nothing when the handle names no window.
   virtual std::optional<rect> windowRect(windowHandle window) = 0;
   // The client area's size as a rectangle at 0, 0; all zero when the handle names no window.
   virtual rect clientRect(windowHandle window) = 0;
+  // Whether the handle names a window now, ours or another process's.
   virtual bool isWindow(windowHandle window) = 0;
-  virtual void enableWindow(windowHandle window, bool enabled) = 0;
   // Pushes the window to the foreground even when another process owns the foreground.
   virtual void bringToFront(windowHandle window) = 0;
   // Asks for a dark caption; ignored where there is none.
@@ -122,8 +125,10 @@ class platform {
 
   // Runs the message loop until a host window is destroyed.
   virtual void loop() = 0;
-  // Re-enables and foregrounds the kept owner, if any, then ends the process with code 0.
+  // Gives the foreground back to the owner of the dialog, if it was made with one (taking input
+  // again), then ends the process with code 0.
   [[noreturn]] virtual void quit() = 0;
+  // Ends the process at once with code, from either thread.
   [[noreturn]] virtual void exitProcess(int code) = 0;
 
   // Runs task on a background thread (see the thread rules above).

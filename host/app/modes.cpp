@@ -25,8 +25,8 @@ std::string joined(const std::vector<int>& numbers) {
   return text;
 }
 
-queryValues showQuery(const settings& chosen, const monitorCars& share) {
-  queryValues values = chosen.query();
+// The query that tells a train page which cars its panels show and where they sit in the train.
+queryValues withCars(queryValues values, const monitorCars& share) {
   values["cars"] = {std::to_string(share.Cars.size())};
   values["carset"] = {joined(share.Cars)};
   values["seat"] = {std::to_string(share.Seat)};
@@ -54,21 +54,40 @@ rect boundsAt(point topLeft, size extent) {
           std::int32_t(std::int64_t{topLeft.Y} + extent.Height)};
 }
 
+// A window filling parent's client area, and a watcher that ends the process once the parent is
+// gone. Watching starts before the view exists: a parent that goes away during start-up still
+// ends us.
+windowHandle windowInside(platform& host, windowHandle parent, bool followsParentSize) {
+  const rect area = host.clientRect(parent);
+  const windowHandle window = host.createWindow({.Kind = windowKind::preview,
+                                                 .Bounds = {0, 0, area.Right, area.Bottom},
+                                                 .Parent = parent,
+                                                 .Title = "",
+                                                 .PointerHidden = false,
+                                                 .TopmostUntilActivated = false,
+                                                 .FollowsParentSize = followsParentSize});
+  host.startBackground([&host, parent] { watchParent(host, parent); });
+  return window;
+}
+
 }  // namespace
 
 void runFull(platform& host, const hostPages& pages) {
-  host.setFullScreen();
   const settings chosen = host.loadSettings();
-  host.registerClass();
   const auto page = host.writeAsset("tetsumado.html", pages.Train);
   const std::vector<rect> screens = orderMonitors(host.monitors());
-  host.hideCursor();
   for (const monitorCars& share : shareCars(screens, host.carOrder())) {
-    const windowHandle window = host.createWindow({windowKind::show, share.Monitor, 0, ""});
+    const windowHandle window = host.createWindow({.Kind = windowKind::show,
+                                                   .Bounds = share.Monitor,
+                                                   .Parent = 0,
+                                                   .Title = "",
+                                                   .PointerHidden = true,
+                                                   .TopmostUntilActivated = false,
+                                                   .FollowsParentSize = false});
     logEvent("monitor " + describeRect(share.Monitor) + " cars " + joined(share.Cars) + " seat " +
              std::to_string(share.Seat));
     // Each view is ready before the next window is made, so the windows come up in order.
-    if (!host.newView(window, pageURL(page, "tetsumado.html", showQuery(chosen, share)), nullptr))
+    if (!host.newView(window, pageURL(page, "tetsumado.html", withCars(chosen.query(), share)), nullptr))
       host.showReason(window, runtimeMissingLines());
   }
   host.startBackground([&host] { watchInput(host); });
@@ -76,12 +95,7 @@ void runFull(platform& host, const hostPages& pages) {
 }
 
 void runPreview(platform& host, const hostPages& pages, windowHandle parent) {
-  host.registerClass();
-  const rect area = host.clientRect(parent);
-  const windowHandle window =
-      host.createWindow({windowKind::preview, {0, 0, area.Right, area.Bottom}, parent, ""});
-  // Watching before the view exists: a parent that goes away during start-up still ends us.
-  host.startBackground([&host, parent] { watchParent(host, parent); });
+  const windowHandle window = windowInside(host, parent, false);
   queryValues values = host.loadSettings().query();
   values["cars"] = {"1"};
   const auto page = host.writeAsset("tetsumado.html", pages.Train);
@@ -94,20 +108,20 @@ void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
   // The settings page's preview frame loads the train page beside it.
   host.writeAsset("tetsumado.html", pages.Train);
   const auto page = host.writeAsset("settings.html", pages.Settings);
-  host.registerClass();
   const size extent = dialogSize(host.systemDpi());
   const std::optional<rect> ownerRect = owner != 0 ? host.windowRect(owner) : std::nullopt;
   const rect work = host.workArea(ownerRect ? owner : 0);
   const point topLeft = placeOver(ownerRect ? &*ownerRect : nullptr, work, extent.Width, extent.Height);
-  host.setTopmostPending();
-  const windowHandle dialog =
-      host.createWindow({windowKind::dialog, boundsAt(topLeft, extent), owner, std::string(dialogTitle)});
+  // Topmost at first, so that it comes up in front of the window that asked for it.
+  const windowHandle dialog = host.createWindow({.Kind = windowKind::dialog,
+                                                 .Bounds = boundsAt(topLeft, extent),
+                                                 .Parent = owner,
+                                                 .Title = std::string(dialogTitle),
+                                                 .PointerHidden = false,
+                                                 .TopmostUntilActivated = true,
+                                                 .FollowsParentSize = false});
   host.bringToFront(dialog);
   host.darkCaption(dialog);
-  if (owner != 0) {
-    host.keepOwner(owner);
-    host.enableWindow(owner, false);
-  }
   const std::string address = pageURL(page, "settings.html", host.loadSettings().query());
   if (!host.newView(dialog, address,
                     [&host, dialog](std::string_view text) { actOnMessage(host, dialog, text); })) {
@@ -117,6 +131,35 @@ void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
     host.quit();
   }
   host.focusView(dialog);
+  host.loop();
+}
+
+void runHack(platform& host, const hostPages& pages, const hackScene& scene) {
+  settings chosen = host.loadSettings();
+  if (scene.Dim) chosen.Dim = *scene.Dim;
+  if (scene.Clock) chosen.Clock = *scene.Clock;
+  chosen.clean();
+  queryValues values = chosen.query();
+  const auto page = host.writeAsset("tetsumado.html", pages.Train);
+
+  windowHandle window = 0;
+  if (scene.Window == 0) {
+    window = host.createWindow({.Kind = windowKind::desk,
+                                .Bounds = boundsAt({0, 0}, deskSize),
+                                .Parent = 0,
+                                .Title = std::string(deskTitle),
+                                .PointerHidden = false,
+                                .TopmostUntilActivated = false,
+                                .FollowsParentSize = false});
+  } else {
+    if (const std::optional<rect> placed = host.windowRect(scene.Window)) {
+      if (const auto share = shareOfWindow(*placed, host.monitors(), seededCarOrder(scene.CarSeed)))
+        values = withCars(std::move(values), *share);
+    }
+    // The daemon may resize the window it gave us.
+    window = windowInside(host, scene.Window, true);
+  }
+  host.newView(window, pageURL(page, "tetsumado.html", values), nullptr);
   host.loop();
 }
 

@@ -1,5 +1,9 @@
 #pragma once
-// The three modes of the screen saver, written once for every operating system.
+// The modes of the screen saver, written once for every operating system.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "arguments.h"
@@ -15,10 +19,30 @@ struct hostPages {
 
 inline constexpr std::string_view dialogTitle = "Kiriwa Line Tetsumado Saver";
 
+// The title of the window the hack opens at a desk, and its size there.
+inline constexpr std::string_view deskTitle = "Kiriwa Line Tetsumado";
+inline constexpr size deskSize{1280, 720};
+
+// What the show as an XScreenSaver hack is given: facts only the X side knows, and the choices of
+// its command line.
+struct hackScene {
+  // The daemon's window, or the root window, to draw into; 0: a window of our own at a desk.
+  windowHandle Window = 0;
+  // The seed of the middle cars: the same in every process of one activation, so that processes
+  // drawing on neighbouring monitors make one train.
+  std::uint64_t CarSeed = 0;
+  std::optional<std::int64_t> Dim;   // overrides the saved brightness
+  std::optional<std::string> Clock;  // overrides the saved clock format
+};
+
 // Each mode returns only when its message loop ends; the process then ends with code 0.
 void runFull(platform& host, const hostPages& pages);
 void runPreview(platform& host, const hostPages& pages, windowHandle parent);
 void runConfig(platform& host, const hostPages& pages, windowHandle owner);
+// The daemon owns input: the hack never ends on input, only when its window goes away (or, at a
+// desk, is closed) or a signal ends the process. A window that covers one monitor shows that
+// monitor's share of the train.
+void runHack(platform& host, const hostPages& pages, const hackScene& scene);
 
 // Starts the mode the command line asked for; the process's exit code when the mode returns.
 int runLaunch(platform& host, const hostPages& pages, const launch& decision);

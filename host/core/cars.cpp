@@ -15,6 +15,15 @@ std::array<int, 9> randomCarOrder() {
   return order;
 }
 
+std::array<int, 9> seededCarOrder(std::uint64_t seed) {
+  std::array<int, 9> order{};
+  std::iota(order.begin(), order.end(), 0);
+  std::mt19937_64 generator(seed);
+  // A fixed shuffle, not std::shuffle, whose draws differ from one library to the next.
+  for (std::size_t i = order.size() - 1; i > 0; --i) std::swap(order[i], order[generator() % (i + 1)]);
+  return order;
+}
+
 std::vector<int> pickCars(std::size_t total, const std::array<int, 9>& order) {
   if (total <= 1) return {1};
   const std::size_t middle = std::min<std::size_t>(total - 2, order.size());
@@ -41,6 +50,14 @@ std::vector<monitorCars> shareCars(const std::vector<rect>& monitors, const std:
     seat += count;
   }
   return shares;
+}
+
+std::optional<monitorCars> shareOfWindow(const rect& window, const std::vector<rect>& monitors,
+                                         const std::array<int, 9>& order) {
+  for (const monitorCars& share : shareCars(orderMonitors(monitors), order)) {
+    if (share.Monitor == window) return share;
+  }
+  return std::nullopt;
 }
 
 }  // namespace tetsumado

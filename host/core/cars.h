@@ -2,6 +2,8 @@
 // Which car of the train each panel shows, across every monitor at once.
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "geometry.h"
@@ -12,6 +14,10 @@ inline constexpr int CARS = 11;
 
 // A random order of the numbers 0 to 8, fresh on every call.
 std::array<int, 9> randomCarOrder();
+
+// An order of the numbers 0 to 8 drawn from seed alone: every process given the same seed draws
+// the same order, whatever its standard library.
+std::array<int, 9> seededCarOrder(std::uint64_t seed);
 
 // Car 1 first, car 11 last, distinct middle cars (taken from order, ascending) between; past 11
 // slots the list starts again at car 1. order must hold each of 0 to 8 once.
@@ -28,5 +34,10 @@ struct monitorCars {
 
 // monitors in their final order (see orderMonitors).
 std::vector<monitorCars> shareCars(const std::vector<rect>& monitors, const std::array<int, 9>& order);
+
+// The share of a window that covers exactly one of the monitors (reported in any order), as the
+// full-screen show would give it; nothing for a window that is not one monitor.
+std::optional<monitorCars> shareOfWindow(const rect& window, const std::vector<rect>& monitors,
+                                         const std::array<int, 9>& order);
 
 }  // namespace tetsumado

@@ -47,11 +47,12 @@ gboolean onClose(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
-gboolean onFocusIn(GtkWidget* widget, GdkEvent*, gpointer data) {
-  bool* pending = static_cast<bool*>(data);
-  if (*pending && gtk_window_is_active(GTK_WINDOW(widget))) {
-    *pending = false;
+// Connected to a window that is topmost until the user first activates it; then it lets go.
+gboolean dropTopmostOnActivation(GtkWidget* widget, GdkEvent*, gpointer) {
+  if (gtk_window_is_active(GTK_WINDOW(widget))) {
     gtk_window_set_keep_above(GTK_WINDOW(widget), FALSE);
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(dropTopmostOnActivation),
+                                         nullptr);
   }
   return FALSE;
 }
@@ -148,17 +149,6 @@ inputProbe& watcherProbe() {
 
 }  // namespace
 
-void gtkPlatform::setFullScreen() {
-  fullScreen_ = true;
-}
-void gtkPlatform::setTopmostPending() {
-  topmostPending_ = true;
-}
-void gtkPlatform::keepOwner(windowHandle owner) {
-  owner_ = owner;
-}
-void gtkPlatform::registerClass() {}
-
 std::vector<rect> gtkPlatform::monitors() {
   return knownMonitors();
 }
@@ -190,9 +180,6 @@ std::uint32_t gtkPlatform::systemDpi() {
   return gtk::systemDpi();
 }
 
-// The pointer is hidden window by window (setFullScreen); X has no switch for the whole screen.
-void gtkPlatform::hideCursor() {}
-
 windowHandle gtkPlatform::createWindow(const windowSpec& wanted) {
   GtkWidget* window = nullptr;
   const screenRect bounds = asScreenRect(wanted.Bounds);
@@ -206,11 +193,20 @@ windowHandle gtkPlatform::createWindow(const windowSpec& wanted) {
     case windowKind::dialog:
       window =
           dialogWindow(bounds.Left, bounds.Top, bounds.width(), bounds.height(), wanted.Title, wanted.Parent);
-      if (topmostPending_)
-        g_signal_connect(window, "focus-in-event", G_CALLBACK(onFocusIn), &topmostPending_);
+      // X has no disabled state for a window: the dialog is modal and transient for its owner
+      // instead. The owner is handed the foreground again when the process quits.
+      if (wanted.Parent != 0) owner_ = wanted.Parent;
+      break;
+    case windowKind::desk:
+      window = deskWindow(bounds.width(), bounds.height(), wanted.Title);
       break;
   }
-  if (fullScreen_) hidePointer(window);
+  const bool ownTopLevel = wanted.Kind == windowKind::dialog || wanted.Kind == windowKind::desk;
+  if (wanted.TopmostUntilActivated && ownTopLevel) {
+    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(dropTopmostOnActivation), nullptr);
+  }
+  if (wanted.PointerHidden) hidePointer(window);
   g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(onClose), this);
   gtk_widget_realize(window);
@@ -218,19 +214,8 @@ windowHandle gtkPlatform::createWindow(const windowSpec& wanted) {
   if (wanted.Kind != windowKind::preview || isWindow(wanted.Parent)) gtk_widget_show(window);
 
   const windowHandle handle = handleOf(window);
-  windows_[handle] = {window, nullptr};
-  if (wanted.Kind == windowKind::preview && followParentSize_) followSize(window, wanted.Parent);
-  return handle;
-}
-
-windowHandle gtkPlatform::createPlainWindow(int width, int height) {
-  GtkWidget* window = plainWindow(width, height, "Kiriwa Line Tetsumado");
-  g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
-  g_signal_connect(window, "delete-event", G_CALLBACK(onClose), this);
-  gtk_widget_realize(window);
-  gtk_widget_show(window);
-  const windowHandle handle = handleOf(window);
-  windows_[handle] = {window, nullptr};
+  windows_[handle] = {window, nullptr, wanted.PointerHidden};
+  if (wanted.Kind == windowKind::preview && wanted.FollowsParentSize) followSize(window, wanted.Parent);
   return handle;
 }
 
@@ -255,9 +240,6 @@ bool gtkPlatform::isWindow(windowHandle window) {
   int width = 0, height = 0;
   return window != 0 && foreignWindowSize(window, width, height);
 }
-
-// X has no disabled state for a window; the dialog is modal and transient for its owner instead.
-void gtkPlatform::enableWindow(windowHandle, bool) {}
 
 void gtkPlatform::bringToFront(windowHandle window) {
   if (GtkWidget* own = widgetOf(window)) {
@@ -286,7 +268,7 @@ bool gtkPlatform::newView(windowHandle window, const std::string& address, messa
   }
   GtkWidget* view = newWebView(found->second.Window, dataDir() / "WebKitGTK", address, std::move(deferred));
   found->second.View = view;
-  if (fullScreen_) hidePointer(view);
+  if (found->second.PointerHidden) hidePointer(view);
   if (view) restWhileUnseen(found->second.Window, view);
   return view != nullptr;
 }

@@ -10,21 +10,14 @@ namespace tetsumado::gtk {
 
 class gtkPlatform : public platform {
  public:
-  void setFullScreen() override;
-  void setTopmostPending() override;
-  void keepOwner(windowHandle owner) override;
-  void registerClass() override;
-
   std::vector<rect> monitors() override;
   rect workArea(windowHandle nearWindow) override;
   std::uint32_t systemDpi() override;
-  void hideCursor() override;
 
   windowHandle createWindow(const windowSpec& wanted) override;
   std::optional<rect> windowRect(windowHandle window) override;
   rect clientRect(windowHandle window) override;
   bool isWindow(windowHandle window) override;
-  void enableWindow(windowHandle window, bool enabled) override;
   void bringToFront(windowHandle window) override;
   void darkCaption(windowHandle window) override;
 
@@ -43,26 +36,19 @@ class gtkPlatform : public platform {
   std::uint64_t lastInputTick() override;
   void sleepMs(std::uint32_t milliseconds) override;
 
-  // Linux only: a window of our own for watching the show at a desk (closing it ends the process).
-  windowHandle createPlainWindow(int width, int height);
   // Removes the pages' fallback folder, if one was made; safe inside a signal handler.
   static void removeFallbackPages();
-
-  // Where the embedded window of the next createWindow follows its parent's size.
-  void followParentSize() { followParentSize_ = true; }
 
  private:
   struct hostWindow {
     GtkWidget* Window = nullptr;
     GtkWidget* View = nullptr;
+    bool PointerHidden = false;
   };
   GtkWidget* widgetOf(windowHandle window) const;
 
   std::map<windowHandle, hostWindow> windows_;
-  bool fullScreen_ = false;
-  bool topmostPending_ = false;
-  bool followParentSize_ = false;
-  windowHandle owner_ = 0;
+  windowHandle owner_ = 0;  // the dialog's owner, foregrounded again at quit
 };
 
 }  // namespace tetsumado::gtk

@@ -77,7 +77,6 @@ GtkWidget* monitorWindow(const screenRect& monitor) {
       break;
     }
   }
-  hidePointer(window);
   return window;
 }
 
@@ -104,7 +103,6 @@ GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& 
   gtk_window_set_title(GTK_WINDOW(window), title.c_str());
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-  gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
   const int scale = windowScale();
   gtk_widget_set_size_request(window, width / scale, height / scale);
   gtk_window_set_default_size(GTK_WINDOW(window), width / scale, height / scale);
@@ -120,7 +118,7 @@ GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& 
   return window;
 }
 
-GtkWidget* plainWindow(int width, int height, const std::string& title) {
+GtkWidget* deskWindow(int width, int height, const std::string& title) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   paintBlack(window);
   gtk_window_set_title(GTK_WINDOW(window), title.c_str());

@@ -13,7 +13,7 @@ namespace tetsumado::gtk {
 // Black until the web view paints; closing it ends the process through onClose.
 void paintBlack(GtkWidget* window);
 
-// Undecorated, above the others, exactly over the rectangle, pointer hidden. Not shown yet.
+// Undecorated, above the others, exactly over the rectangle. Not shown yet.
 GtkWidget* monitorWindow(const screenRect& monitor);
 
 // A window drawn inside parent (an X window id), filling width × height from its top-left.
@@ -25,7 +25,7 @@ GtkWidget* embeddedWindow(std::uint64_t parent, int width, int height);
 GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& title, std::uint64_t owner);
 
 // An ordinary resizable window for watching the show at a desk.
-GtkWidget* plainWindow(int width, int height, const std::string& title);
+GtkWidget* deskWindow(int width, int height, const std::string& title);
 
 // Puts text (lines apart with \n) centred in the window in place of whatever it held (its web
 // view), light on black like the pages.

@@ -16,7 +16,7 @@
 #include "event_log.h"
 #include "gtk_platform.h"
 #include "hack_arguments.h"
-#include "hack_mode.h"
+#include "hack_scene.h"
 #include "modes.h"
 #include "page_address.h"
 #include "user_texts.h"
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   gtk::gtkPlatform host;
   int code = 0;
   if (hack.Target != gtk::hackTarget::none) {
-    gtk::runHack(host, pages, hack);
+    runHack(host, pages, gtk::sceneFor(hack));
   } else {
     code = runLaunch(host, pages, decision);
   }

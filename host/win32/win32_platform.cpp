@@ -27,17 +27,28 @@ namespace {
 
 constexpr wchar_t className[] = L"TetsumadoSaverWnd";
 
-// Process-wide host state, read by the window procedure on the main thread.
-struct hostState {
-  bool FullScreen = false;
-  bool TopmostPending = false;
-  HWND Owner = nullptr;
+// What a host window was made with that its window procedure acts on, on the main thread.
+struct windowTraits {
+  bool PointerHidden = false;
+  bool TopmostPending = false;  // topmost until it is first the foreground window
 };
 
-hostState& state() {
-  static hostState shared;
-  return shared;
+std::map<HWND, windowTraits>& traits() {
+  static std::map<HWND, windowTraits> byWindow;
+  return byWindow;
 }
+
+// The settings dialog's owner, disabled while the dialog is up; quit gives it back its input and
+// the foreground.
+HWND& dialogOwner() {
+  static HWND owner = nullptr;
+  return owner;
+}
+
+// A window that follows its parent's size checks the parent this often: the parent belongs to
+// another process, whose size changes reach us by no message.
+constexpr UINT followParentTimer = 1;
+constexpr UINT followParentMs = 250;
 
 // Page messages wait for the window's own message loop: acting on one may show a notice, and a
 // modal loop must not run inside the runtime's event handler.
@@ -72,14 +83,22 @@ std::wstring wideText(std::string_view text) {
   return wideFrom(text).value_or(std::wstring());
 }
 
-// The settings dialog is topmost until it is first the foreground window, so that it comes up in
-// front of the Screen Saver Settings dialog, and an ordinary window after that.
+// A window made topmost until activated (the settings dialog, so that it comes up in front of the
+// Screen Saver Settings dialog) is an ordinary window once it is first the foreground window.
 void dropTopmost(HWND window) {
-  hostState& host = state();
-  if (host.TopmostPending && GetForegroundWindow() == window) {
-    host.TopmostPending = false;
+  windowTraits& made = traits()[window];
+  if (made.TopmostPending && GetForegroundWindow() == window) {
+    made.TopmostPending = false;
     SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   }
+}
+
+void followParent(HWND window) {
+  RECT wanted{}, now{};
+  if (!GetClientRect(GetParent(window), &wanted) || !GetClientRect(window, &now)) return;
+  if (wanted.right != now.right || wanted.bottom != now.bottom)
+    SetWindowPos(window, nullptr, 0, 0, wanted.right, wanted.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- whether anyone can see each window's page
@@ -120,7 +139,7 @@ void onPowerSetting(HWND window, const POWERBROADCAST_SETTING* setting) {
 }
 
 [[noreturn]] void quitProcess() {
-  if (HWND owner = state().Owner) {
+  if (HWND owner = dialogOwner()) {
     EnableWindow(owner, TRUE);
     SetForegroundWindow(owner);
   }
@@ -138,8 +157,19 @@ LRESULT CALLBACK wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       if (wParam == SIZE_MINIMIZED || wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
         updateSight(window, [&](sightFacts& facts) { facts.WindowShown = wParam != SIZE_MINIMIZED; });
       break;
+    case WM_NCCREATE:
+      // Known before any other message of the window can need them.
+      if (const void* made = reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams)
+        traits()[window] = *static_cast<const windowTraits*>(made);
+      break;
     case WM_CREATE:
       watchDisplayPower(window);
+      break;
+    case WM_TIMER:
+      if (wParam == followParentTimer) {
+        followParent(window);
+        return 0;
+      }
       break;
     case WM_SHOWWINDOW:
       updateSight(window, [&](sightFacts& facts) { facts.WindowShown = wParam != FALSE; });
@@ -167,7 +197,7 @@ LRESULT CALLBACK wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_SETCURSOR:
-      if (state().FullScreen) {
+      if (traits()[window].PointerHidden) {
         SetCursor(nullptr);
         return TRUE;
       }
@@ -187,13 +217,9 @@ BOOL CALLBACK addMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
   return TRUE;
 }
 
-class win32Platform final : public platform {
- public:
-  void setFullScreen() override { state().FullScreen = true; }
-  void setTopmostPending() override { state().TopmostPending = true; }
-  void keepOwner(windowHandle owner) override { state().Owner = hwndOf(owner); }
-
-  void registerClass() override {
+// The one window class of every host window, registered before the first window is made.
+void registerClassOnce() {
+  static const bool registered = [] {
     HINSTANCE self = GetModuleHandleW(nullptr);
     HICON icon = LoadIconW(self, MAKEINTRESOURCEW(1));
     WNDCLASSEXW windowClass{};
@@ -206,9 +232,20 @@ class win32Platform final : public platform {
     windowClass.hCursor = nullptr;
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     windowClass.lpszClassName = className;
-    RegisterClassExW(&windowClass);
-  }
+    return RegisterClassExW(&windowClass) != 0;
+  }();
+  (void)registered;
+}
 
+// Hides the pointer for the whole process, once; the window procedure keeps it hidden over each
+// window made with the pointer hidden.
+void hidePointerOnce() {
+  static const int shown = ShowCursor(FALSE);
+  (void)shown;
+}
+
+class win32Platform final : public platform {
+ public:
   std::vector<rect> monitors() override {
     std::vector<rect> list;
     EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&list));
@@ -230,27 +267,43 @@ class win32Platform final : public platform {
     return 0;
   }
 
-  void hideCursor() override { ShowCursor(FALSE); }
-
   windowHandle createWindow(const windowSpec& wanted) override {
+    registerClassOnce();
+    if (wanted.PointerHidden) hidePointerOnce();
     const int width = int(wanted.Bounds.width());
     const int height = int(wanted.Bounds.height());
+    const bool ownTopLevel = wanted.Kind == windowKind::dialog || wanted.Kind == windowKind::desk;
+    windowTraits made{wanted.PointerHidden, wanted.TopmostUntilActivated && ownTopLevel};
+    const DWORD pendingTopmost = made.TopmostPending ? WS_EX_TOPMOST : 0;
     HINSTANCE self = GetModuleHandleW(nullptr);
     HWND window = nullptr;
     switch (wanted.Kind) {
       case windowKind::show:
         window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, className, L"",
-                                 WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, wanted.Bounds.Left, wanted.Bounds.Top,
-                                 width, height, nullptr, nullptr, self, nullptr);
+                                 WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, wanted.Bounds.Left,
+                                 wanted.Bounds.Top, width, height, nullptr, nullptr, self, &made);
         break;
       case windowKind::preview:
-        window = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, wanted.Bounds.Left,
-                                 wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, nullptr);
+        window =
+            CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, wanted.Bounds.Left,
+                            wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, &made);
+        if (window && wanted.FollowsParentSize) SetTimer(window, followParentTimer, followParentMs, nullptr);
         break;
       case windowKind::dialog:
-        window = CreateWindowExW(WS_EX_TOPMOST, className, wideText(wanted.Title).c_str(),
-                                 WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, wanted.Bounds.Left,
-                                 wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, nullptr);
+        window =
+            CreateWindowExW(pendingTopmost, className, wideText(wanted.Title).c_str(),
+                            WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, wanted.Bounds.Left,
+                            wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, &made);
+        // The owner takes no input while the dialog is up, as with any modal dialog.
+        if (wanted.Parent != 0) {
+          dialogOwner() = hwndOf(wanted.Parent);
+          EnableWindow(dialogOwner(), FALSE);
+        }
+        break;
+      case windowKind::desk:
+        window = CreateWindowExW(pendingTopmost, className, wideText(wanted.Title).c_str(),
+                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, width, height, nullptr, nullptr, self, &made);
         break;
     }
     return handleOf(window);
@@ -269,8 +322,6 @@ class win32Platform final : public platform {
   }
 
   bool isWindow(windowHandle window) override { return IsWindow(hwndOf(window)) != FALSE; }
-
-  void enableWindow(windowHandle window, bool enabled) override { EnableWindow(hwndOf(window), enabled); }
 
   // Windows hands the foreground only to the thread that has it, so borrow that thread's input
   // state for the moment of the switch.
@@ -372,14 +423,14 @@ class win32Platform final : public platform {
   std::uint64_t lastInputTick() override {
     LASTINPUTINFO info{};
     info.cbSize = sizeof info;  // 8
-    if (GetLastInputInfo(&info)) LastTick = info.dwTime;
-    return LastTick;
+    if (GetLastInputInfo(&info)) lastTick_ = info.dwTime;
+    return lastTick_;
   }
 
   void sleepMs(std::uint32_t milliseconds) override { Sleep(milliseconds); }
 
  private:
-  std::atomic<std::uint64_t> LastTick{0};
+  std::atomic<std::uint64_t> lastTick_{0};
 };
 
 }  // namespace

@@ -20,10 +20,16 @@ TEST(FullShow, DoesEverythingInOrderForOneMonitor) {
   recordingPlatform host;
   host.Monitors = {{0, 0, 1920, 1080}};
   runFull(host, pages);
-  EXPECT_THAT(host.Calls, ElementsAre("setFullScreen", "loadSettings", "registerClass",
-                                      "writeAsset tetsumado.html TRAIN", "monitors", "hideCursor", "carOrder",
-                                      "createWindow 101", "newView 101", "startBackground", "loop"));
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{windowKind::show, {0, 0, 1920, 1080}, 0, ""}));
+  EXPECT_THAT(host.Calls,
+              ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "monitors", "carOrder",
+                          "createWindow 101", "newView 101", "startBackground", "loop"));
+  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::show,
+                                                   .Bounds = {0, 0, 1920, 1080},
+                                                   .Parent = 0,
+                                                   .Title = "",
+                                                   .PointerHidden = true,
+                                                   .TopmostUntilActivated = false,
+                                                   .FollowsParentSize = false}));
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&seat=0"));
 }
 
@@ -47,6 +53,7 @@ TEST_P(FullShowLayout, GivesEachMonitorOneWindowAndItsShareOfTheCars) {
   for (const windowSpec& wanted : host.Created) {
     EXPECT_EQ(wanted.Kind, windowKind::show);
     EXPECT_EQ(wanted.Parent, 0u);
+    EXPECT_TRUE(wanted.PointerHidden);
     made.push_back(wanted.Bounds);
   }
   EXPECT_THAT(made, ElementsAreArray(c.Windows));
@@ -194,9 +201,15 @@ TEST(Preview, FillsTheParentWithOneCarAndWatchesItBeforeTheView) {
   host.Saved = {35, "24"};
   runPreview(host, pages, 5678);
   EXPECT_THAT(host.Calls,
-              ElementsAre("registerClass", "clientRect 5678", "createWindow 101", "startBackground",
-                          "loadSettings", "writeAsset tetsumado.html TRAIN", "newView 101", "loop"));
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{windowKind::preview, {0, 0, 152, 114}, 5678, ""}));
+              ElementsAre("clientRect 5678", "createWindow 101", "startBackground", "loadSettings",
+                          "writeAsset tetsumado.html TRAIN", "newView 101", "loop"));
+  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::preview,
+                                                   .Bounds = {0, 0, 152, 114},
+                                                   .Parent = 5678,
+                                                   .Title = "",
+                                                   .PointerHidden = false,
+                                                   .TopmostUntilActivated = false,
+                                                   .FollowsParentSize = false}));
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&dim=35"));
 }
 
@@ -216,6 +229,18 @@ TEST(Preview, EndsWhenTheParentIsGone) {
   EXPECT_THAT(host.Calls, ElementsAre("sleep 500", "sleep 500", "sleep 500", "exitProcess 0"));
 }
 
+// The settings dialog as runConfig makes it: topmost until first activated, at bounds, owned by
+// owner.
+windowSpec settingsDialog(rect bounds, windowHandle owner) {
+  return {.Kind = windowKind::dialog,
+          .Bounds = bounds,
+          .Parent = owner,
+          .Title = "Kiriwa Line Tetsumado Saver",
+          .PointerHidden = false,
+          .TopmostUntilActivated = true,
+          .FollowsParentSize = false};
+}
+
 TEST(Dialog, OpensCentredOverItsOwnerAndDisablesIt) {
   recordingPlatform host;
   host.Windows[1234] = {100, 100, 900, 700};  // centre 500, 400
@@ -224,14 +249,12 @@ TEST(Dialog, OpensCentredOverItsOwnerAndDisablesIt) {
   host.Saved = {35, "12"};
   runConfig(host, pages, 1234);
   EXPECT_THAT(host.Calls, ElementsAre("writeAsset tetsumado.html TRAIN", "writeAsset settings.html SETTINGS",
-                                      "registerClass", "systemDpi", "windowRect 1234", "workArea 1234",
-                                      "setTopmostPending", "createWindow 101", "bringToFront 101",
-                                      "darkCaption 101", "keepOwner 1234", "disableWindow 1234",
-                                      "loadSettings", "newView 101 with callback", "focusView 101", "loop"));
-  // 600 x 840 centred on 500, 400, then pushed down to the work area's top.
-  EXPECT_THAT(
-      host.Created,
-      ElementsAre(windowSpec{windowKind::dialog, {200, 0, 800, 840}, 1234, "Kiriwa Line Tetsumado Saver"}));
+                                      "systemDpi", "windowRect 1234", "workArea 1234", "createWindow 101",
+                                      "bringToFront 101", "darkCaption 101", "loadSettings",
+                                      "newView 101 with callback", "focusView 101", "loop"));
+  // 600 x 840 centred on 500, 400, then pushed down to the work area's top. Made with its owner,
+  // which the platform disables while the dialog is up and gives the foreground back to at quit.
+  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({200, 0, 800, 840}, 1234)));
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/settings.html?clock=12&dim=35"));
 }
 
@@ -243,9 +266,7 @@ TEST(Dialog, WithoutOwnerCentresOnThePrimaryWorkAreaAtTheSystemDpi) {
   EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("Owner"))));
   EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("disableWindow"))));
   EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
-  EXPECT_THAT(
-      host.Created,
-      ElementsAre(windowSpec{windowKind::dialog, {1470, 450, 2370, 1710}, 0, "Kiriwa Line Tetsumado Saver"}));
+  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({1470, 450, 2370, 1710}, 0)));
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/settings.html"));
 }
 
@@ -254,10 +275,10 @@ TEST(Dialog, AnOwnerThatIsNoWindowFallsBackToThePrimaryWorkAreaButStaysOwner) {
   host.WorkAreas[0] = {0, 0, 1920, 1080};
   runConfig(host, pages, 999);
   EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
-  EXPECT_THAT(
-      host.Created,
-      ElementsAre(windowSpec{windowKind::dialog, {660, 120, 1260, 960}, 999, "Kiriwa Line Tetsumado Saver"}));
-  EXPECT_THAT(host.Calls, ::testing::Contains("disableWindow 999"));
+  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({660, 120, 1260, 960}, 999)));
+  // Still its owner, so the platform disables it while the dialog is up.
+  ASSERT_EQ(host.Created.size(), 1u);
+  EXPECT_EQ(host.Created[0].Parent, 999u);
 }
 
 TEST(Dialog, SavesAndClosesThroughItsMessageCallback) {
@@ -271,21 +292,102 @@ TEST(Dialog, SavesAndClosesThroughItsMessageCallback) {
   EXPECT_THAT(host.Writes, ElementsAre(settings{35, "12"}));
 }
 
+// Three processes of one activation, one per monitor, and the daemon's window over each.
+const std::vector<rect> threeMonitors{{3840, 0, 5760, 1080}, {0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
+
+struct hackCase {
+  const char* Name;
+  rect DaemonWindow;  // the outer rectangle of the window the hack draws into
+  const char* Query;  // the address after the '?'
+};
+
+class HackInAWindow : public ::testing::TestWithParam<hackCase> {};
+
+TEST_P(HackInAWindow, FillsTheDaemonsWindowAndFollowsIt) {
+  const hackCase& c = GetParam();
+  recordingPlatform host;
+  host.Monitors = threeMonitors;
+  host.Windows[0x400001] = c.DaemonWindow;
+  host.Saved = {35, "24"};
+  runHack(host, pages, {.Window = 0x400001, .CarSeed = 29'000'000, .Dim = std::nullopt, .Clock = "12"});
+  EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "windowRect 4194305",
+                                      "monitors", "clientRect 4194305", "createWindow 101", "startBackground",
+                                      "newView 101", "loop"));
+  const rect area{0, 0, int(c.DaemonWindow.width()), int(c.DaemonWindow.height())};
+  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::preview,
+                                                   .Bounds = area,
+                                                   .Parent = 0x400001,
+                                                   .Title = "",
+                                                   .PointerHidden = false,
+                                                   .TopmostUntilActivated = false,
+                                                   .FollowsParentSize = true}));
+  EXPECT_THAT(host.Addresses, ElementsAre(std::string("file:///data/tetsumado.html?") + c.Query));
+  // The daemon owns input: the one watcher is the window's.
+  ASSERT_EQ(host.Background.size(), 1u);
+  host.ParentAlive = {false};
+  host.Calls.clear();
+  EXPECT_THROW(host.Background[0](), processEnded);
+  EXPECT_THAT(host.Calls, ElementsAre("sleep 500", "exitProcess 0"));
+}
+
+// With seed 29000000 the first of the middle cars is car 5; every process with that seed agrees.
+INSTANTIATE_TEST_SUITE_P(
+    DaemonWindows, HackInAWindow,
+    ::testing::Values(
+        hackCase{"leftMonitor", {0, 0, 1920, 1080}, "cars=1&carset=1&clock=12&dim=35&seat=0"},
+        hackCase{"middleMonitor", {1920, 0, 3840, 1080}, "cars=1&carset=5&clock=12&dim=35&seat=1"},
+        hackCase{"rightMonitor", {3840, 0, 5760, 1080}, "cars=1&carset=11&clock=12&dim=35&seat=2"},
+        hackCase{"overTwoMonitorsLeavesTheCarsToThePage", {0, 0, 3840, 1080}, "clock=12&dim=35"},
+        hackCase{"partOfAMonitorLeavesTheCarsToThePage", {100, 100, 900, 700}, "clock=12&dim=35"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(Hack, AWindowThatIsGoneStillGetsAViewWhileItsWatcherEndsUs) {
+  recordingPlatform host;
+  host.Monitors = threeMonitors;
+  runHack(host, pages, {.Window = 0x400001, .CarSeed = 1, .Dim = std::nullopt, .Clock = std::nullopt});
+  EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "windowRect 4194305",
+                                      "clientRect 4194305", "createWindow 101", "startBackground",
+                                      "newView 101", "loop"));
+  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html"));
+}
+
+TEST(Hack, AtADeskOpensAWindowOfItsOwnWithTheCommandLinesChoices) {
+  recordingPlatform host;
+  host.Monitors = threeMonitors;
+  host.Saved = {35, "12"};
+  runHack(host, pages, {.Window = 0, .CarSeed = 0, .Dim = 90, .Clock = "24"});
+  EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "createWindow 101",
+                                      "newView 101", "loop"));
+  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::desk,
+                                                   .Bounds = {0, 0, 1280, 720},
+                                                   .Parent = 0,
+                                                   .Title = "Kiriwa Line Tetsumado",
+                                                   .PointerHidden = false,
+                                                   .TopmostUntilActivated = false,
+                                                   .FollowsParentSize = false}));
+  // Brightness past its limit is cleaned as a saved one would be.
+  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?dim=80"));
+  EXPECT_TRUE(host.Background.empty());
+}
+
 TEST(Launch, StartsTheModeTheCommandLineAskedFor) {
   {
     recordingPlatform host;
     EXPECT_EQ(runLaunch(host, pages, {launchMode::full, 0}), 0);
-    EXPECT_EQ(host.Calls.front(), "setFullScreen");
+    ASSERT_FALSE(host.Created.empty());
+    EXPECT_EQ(host.Created.front().Kind, windowKind::show);
   }
   {
     recordingPlatform host;
     EXPECT_EQ(runLaunch(host, pages, {launchMode::preview, 77}), 0);
-    EXPECT_EQ(host.Calls[1], "clientRect 77");
+    EXPECT_EQ(host.Calls[0], "clientRect 77");
   }
   {
     recordingPlatform host;
     EXPECT_EQ(runLaunch(host, pages, {launchMode::config, 5}), 0);
-    EXPECT_THAT(host.Calls, ::testing::Contains("keepOwner 5"));
+    ASSERT_FALSE(host.Created.empty());
+    EXPECT_EQ(host.Created.front().Kind, windowKind::dialog);
+    EXPECT_EQ(host.Created.front().Parent, 5u);
   }
   {
     recordingPlatform host;

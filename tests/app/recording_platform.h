@@ -41,10 +41,6 @@ class recordingPlatform : public platform {
   std::vector<notice> Notices;
   std::uint32_t SleptMs = 0;
 
-  void setFullScreen() override { Calls.push_back("setFullScreen"); }
-  void setTopmostPending() override { Calls.push_back("setTopmostPending"); }
-  void keepOwner(windowHandle owner) override { Calls.push_back("keepOwner " + std::to_string(owner)); }
-  void registerClass() override { Calls.push_back("registerClass"); }
   std::vector<rect> monitors() override {
     Calls.push_back("monitors");
     return Monitors;
@@ -57,7 +53,6 @@ class recordingPlatform : public platform {
     Calls.push_back("systemDpi");
     return Dpi;
   }
-  void hideCursor() override { Calls.push_back("hideCursor"); }
   windowHandle createWindow(const windowSpec& wanted) override {
     Created.push_back(wanted);
     const windowHandle handle = 100 + Created.size();
@@ -79,9 +74,6 @@ class recordingPlatform : public platform {
     const bool alive = ParentAlive.empty() ? true : ParentAlive.front();
     if (ParentAlive.size() > 1) ParentAlive.pop_front();
     return alive;
-  }
-  void enableWindow(windowHandle window, bool enabled) override {
-    Calls.push_back((enabled ? "enableWindow " : "disableWindow ") + std::to_string(window));
   }
   void bringToFront(windowHandle window) override {
     Calls.push_back("bringToFront " + std::to_string(window));

@@ -55,6 +55,18 @@ TEST(RandomCarOrder, IsAPermutationThatChangesFromCallToCall) {
   EXPECT_GT(seen.size(), 1u);
 }
 
+// Processes that share a seed must draw one order, on any build.
+TEST(SeededCarOrder, IsAPermutationDrawnFromTheSeedAlone) {
+  for (const std::uint64_t seed : {0ull, 1ull, 29'000'000ull, 0xFFFF'FFFF'FFFF'FFFFull}) {
+    std::array<int, 9> order = seededCarOrder(seed);
+    EXPECT_EQ(seededCarOrder(seed), order) << seed;
+    std::sort(order.begin(), order.end());
+    EXPECT_THAT(order, ElementsAre(0, 1, 2, 3, 4, 5, 6, 7, 8)) << seed;
+  }
+  EXPECT_EQ(seededCarOrder(29'000'000)[0], 3);
+  EXPECT_NE(seededCarOrder(1), seededCarOrder(2));
+}
+
 TEST(ShareCars, GivesEachMonitorItsCarsAndSeat) {
   const auto shares = shareCars({{0, 0, 1920, 1080}, {1920, 0, 5760, 1080}, {5760, 0, 7680, 1080}},
                                 {3, 0, 1, 2, 4, 5, 6, 7, 8});
