@@ -25,13 +25,6 @@ namespace tetsumado::gtk {
 
 namespace {
 
-rect asRect(const screenRect& r) {
-  return {r.Left, r.Top, r.Right, r.Bottom};
-}
-screenRect asScreenRect(const rect& r) {
-  return {r.Left, r.Top, r.Right, r.Bottom};
-}
-
 windowHandle handleOf(GtkWidget* window) {
   GdkWindow* own = gtk_widget_get_window(window);
   return own ? static_cast<windowHandle>(gdk_x11_window_get_xid(own)) : 0;
@@ -155,10 +148,10 @@ std::vector<rect> gtkPlatform::monitors() {
 
 rect gtkPlatform::workArea(windowHandle nearWindow) {
   int x = 0, y = 0;
-  screenRect around{};
+  rect around{};
   if (nearWindow != 0 && foreignWindowRect(nearWindow, around)) {
-    x = around.Left + around.width() / 2;
-    y = around.Top + around.height() / 2;
+    x = int(around.Left + around.width() / 2);
+    y = int(around.Top + around.height() / 2);
   } else {
     GdkDisplay* display = gdk_display_get_default();
     if (GdkMonitor* primary = display ? gdk_display_get_primary_monitor(display) : nullptr) {
@@ -170,10 +163,10 @@ rect gtkPlatform::workArea(windowHandle nearWindow) {
     }
   }
   const std::optional<rect> nearest = nearestTo(knownMonitors(), {x, y});
-  if (!nearest) return asRect(workAreaAt(x, y));
+  if (!nearest) return workAreaAt(x, y);
   // GDK's work area belongs to a whole output; a monitor the user split off keeps its own share,
   // and all of itself when that area misses it.
-  return intersection(*nearest, asRect(workAreaAt(nearest->Left, nearest->Top))).value_or(*nearest);
+  return intersection(*nearest, workAreaAt(nearest->Left, nearest->Top)).value_or(*nearest);
 }
 
 std::uint32_t gtkPlatform::systemDpi() {
@@ -182,23 +175,23 @@ std::uint32_t gtkPlatform::systemDpi() {
 
 windowHandle gtkPlatform::createWindow(const windowSpec& wanted) {
   GtkWidget* window = nullptr;
-  const screenRect bounds = asScreenRect(wanted.Bounds);
+  const rect& bounds = wanted.Bounds;
+  const int width = int(bounds.width()), height = int(bounds.height());
   switch (wanted.Kind) {
     case windowKind::show:
       window = monitorWindow(bounds);
       break;
     case windowKind::preview:
-      window = embeddedWindow(wanted.Parent, bounds.width(), bounds.height());
+      window = embeddedWindow(wanted.Parent, width, height);
       break;
     case windowKind::dialog:
-      window =
-          dialogWindow(bounds.Left, bounds.Top, bounds.width(), bounds.height(), wanted.Title, wanted.Parent);
+      window = dialogWindow(bounds.Left, bounds.Top, width, height, wanted.Title, wanted.Parent);
       // X has no disabled state for a window: the dialog is modal and transient for its owner
       // instead. The owner is handed the foreground again when the process quits.
       if (wanted.Parent != 0) owner_ = wanted.Parent;
       break;
     case windowKind::desk:
-      window = deskWindow(bounds.width(), bounds.height(), wanted.Title);
+      window = deskWindow(width, height, wanted.Title);
       break;
   }
   const bool ownTopLevel = wanted.Kind == windowKind::dialog || wanted.Kind == windowKind::desk;
@@ -225,9 +218,9 @@ GtkWidget* gtkPlatform::widgetOf(windowHandle window) const {
 }
 
 std::optional<rect> gtkPlatform::windowRect(windowHandle window) {
-  screenRect r{};
-  if (window == 0 || !foreignWindowRect(window, r)) return std::nullopt;
-  return asRect(r);
+  rect outer{};
+  if (window == 0 || !foreignWindowRect(window, outer)) return std::nullopt;
+  return outer;
 }
 
 rect gtkPlatform::clientRect(windowHandle window) {

@@ -51,7 +51,7 @@ void hidePointer(GtkWidget* widget) {
   if (gtk_widget_get_realized(widget)) blankCursorEverywhere(widget, nullptr);
 }
 
-GtkWidget* monitorWindow(const screenRect& monitor) {
+GtkWidget* monitorWindow(const rect& monitor) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   paintBlack(window);
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
@@ -60,9 +60,10 @@ GtkWidget* monitorWindow(const screenRect& monitor) {
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
   const int scale = windowScale();
+  const int width = int(monitor.width()), height = int(monitor.height());
   gtk_window_move(GTK_WINDOW(window), monitor.Left / scale, monitor.Top / scale);
-  gtk_window_set_default_size(GTK_WINDOW(window), monitor.width() / scale, monitor.height() / scale);
-  gtk_window_resize(GTK_WINDOW(window), monitor.width() / scale, monitor.height() / scale);
+  gtk_window_set_default_size(GTK_WINDOW(window), width / scale, height / scale);
+  gtk_window_resize(GTK_WINDOW(window), width / scale, height / scale);
 
   // Where the rectangle is one GDK knows as a monitor, a window manager may also make it full
   // screen there, above its panels. A monitor GDK does not know (part of a split output) would be
@@ -71,8 +72,8 @@ GtkWidget* monitorWindow(const screenRect& monitor) {
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
     GdkRectangle area;
     gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
-    if (area.x * scale == monitor.Left && area.y * scale == monitor.Top &&
-        area.width * scale == monitor.width() && area.height * scale == monitor.height()) {
+    if (area.x * scale == monitor.Left && area.y * scale == monitor.Top && area.width * scale == width &&
+        area.height * scale == height) {
       gtk_window_fullscreen(GTK_WINDOW(window));
       break;
     }
@@ -192,7 +193,7 @@ int windowScale() {
   return scale > 0 ? scale : 1;
 }
 
-screenRect workAreaAt(int x, int y) {
+rect workAreaAt(int x, int y) {
   const int scale = windowScale();
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x / scale, y / scale);

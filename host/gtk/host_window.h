@@ -14,7 +14,7 @@ namespace tetsumado::gtk {
 void paintBlack(GtkWidget* window);
 
 // Undecorated, above the others, exactly over the rectangle. Not shown yet.
-GtkWidget* monitorWindow(const screenRect& monitor);
+GtkWidget* monitorWindow(const rect& monitor);
 
 // A window drawn inside parent (an X window id), filling width × height from its top-left.
 // Override-redirect before its first map and without frame sync: the parent's window manager,
@@ -46,6 +46,6 @@ unsigned systemDpi();
 int windowScale();
 
 // The work area of the monitor that holds the point (device pixels).
-screenRect workAreaAt(int x, int y);
+rect workAreaAt(int x, int y);
 
 }  // namespace tetsumado::gtk

@@ -133,7 +133,7 @@ bool foreignWindowSize(std::uint64_t window, int& width, int& height) {
   return exists;
 }
 
-bool foreignWindowRect(std::uint64_t window, screenRect& rect) {
+bool foreignWindowRect(std::uint64_t window, rect& outer) {
   Display* display = openOwn();
   if (!display) return false;
   XWindowAttributes attributes{};
@@ -143,8 +143,8 @@ bool foreignWindowRect(std::uint64_t window, screenRect& rect) {
       XGetWindowAttributes(display, static_cast<Window>(window), &attributes) != 0 &&
       XTranslateCoordinates(display, static_cast<Window>(window), attributes.root, 0, 0, &x, &y, &child) != 0;
   if (exists) {
-    rect = {x - attributes.border_width, y - attributes.border_width,
-            x + attributes.width + attributes.border_width, y + attributes.height + attributes.border_width};
+    outer = {x - attributes.border_width, y - attributes.border_width,
+             x + attributes.width + attributes.border_width, y + attributes.height + attributes.border_width};
   }
   closeOwn(display);
   return exists;

@@ -9,13 +9,6 @@
 
 namespace tetsumado::gtk {
 
-struct screenRect {
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  int width() const { return Right - Left; }
-  int height() const { return Bottom - Top; }
-  bool operator==(const screenRect&) const = default;
-};
-
 // Must run before any other Xlib or GDK call: the watchers use Xlib from their own threads.
 void prepareThreads();
 
@@ -58,6 +51,6 @@ void watchForeignWindow(std::uint64_t window, std::function<void()> gone,
 bool foreignWindowSize(std::uint64_t window, int& width, int& height);
 
 // The window's outer rectangle in root coordinates.
-bool foreignWindowRect(std::uint64_t window, screenRect& rect);
+bool foreignWindowRect(std::uint64_t window, rect& outer);
 
 }  // namespace tetsumado::gtk
