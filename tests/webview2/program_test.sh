@@ -28,7 +28,7 @@ data=$local_app_data_unix/TetsumadoSaver
 rm -f "$data/settings.json" "$data/tetsumado.log"
 
 # 1. The settings dialog: the page posts the save message as soon as it is opened.
-TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 120 "$run" "$program" /c 2>"$work/err"
+TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 300 "$run" "$program" /c 2>"$work/err"
 status=$?
 [ "$status" -eq 0 ] || fail "the dialog ended with $status, not 0: $(cat "$work/err")"
 grep -Eq '"dim": ?30' "$data/settings.json" 2>/dev/null && grep -Eq '"clock": ?"12"' "$data/settings.json" ||
@@ -44,14 +44,14 @@ for expected in '^start: tetsumado 1\.0\.0 \(Windows x64 build, .*\), arguments 
   grep -Eq "$expected" <<<"$log" || fail "the log has no line like $expected: $log"
 done
 
-# Waits until the program ($1) has written a line matching $2 on standard error, or has ended.
+# Waits until the program ($1) has written a line matching $2 on standard error, or has ended
+# (each program runs under a timeout of its own, well above what a loaded machine needs).
 wait_for_line() {
-  for _ in $(seq 1 1200); do
+  while kill -0 "$1" 2>/dev/null; do
     grep -q "$2" "$work/err" && return 0
-    kill -0 "$1" 2>/dev/null || return 1
     sleep 0.05
   done
-  return 1
+  grep -q "$2" "$work/err"
 }
 # The dialog ($1) is still open under its notice; its close button ends it with 0. $2 says when.
 close_open_dialog() {
@@ -61,13 +61,17 @@ close_open_dialog() {
   local status=$?
   [ "$status" -eq 0 ] || fail "the dialog closed $2 ended with $status, not 0"
 }
-# What the host windows show, as the probe reads it (line breaks as \n): $1 is "notice-text" for
-# the notice over a window, "label" for a window's own text. The notice's line on standard error
-# comes just before the notice itself, so this asks again until there is one (a minute at most).
+# What the host windows of the program $2 show, as the probe reads it (line breaks as \n): $1 is
+# "notice-text" for the notice over a window, "label" for a window's own text. The notice's line on
+# standard error comes just before the notice itself, so this asks again until there is one, for
+# as long as the program runs.
+# All the probe read last is kept in probe_saw, for the failure message.
+probe_saw=""
 shown_text() {
   local text=""
-  for _ in $(seq 1 60); do
-    text=$("$run" "$probe" texts 2>/dev/null | tr -d '\r' | sed -n "s/^$1 [0-9]* //p")
+  while kill -0 "$2" 2>/dev/null; do
+    probe_saw=$("$run" "$probe" texts 2>/dev/null | tr -d '\r')
+    text=$(sed -n "s/^$1 [0-9]* //p" <<<"$probe_saw")
     [ -n "$text" ] && break
     sleep 1
   done
@@ -78,11 +82,11 @@ shown_text() {
 # reason, the folder in settings.json's place is left alone, and the close button still ends it.
 rm -f "$data/settings.json"
 mkdir -p "$data/settings.json/in the way"
-TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 120 "$run" "$program" /c 2>"$work/err" &
+TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 300 "$run" "$program" /c 2>"$work/err" &
 dialog=$!
 wait_for_line "$dialog" '^tetsumado: notice: Your settings could not be saved' ||
   fail "no notice of the failed save: $(cat "$work/err")"
-said=$(shown_text notice-text)
+said=$(shown_text notice-text "$dialog")
 case "$said" in
   "Your settings could not be saved in $local_app_data\TetsumadoSaver: "?*) ;;
   *) fail "the notice of the failed save says: $said" ;;
@@ -97,7 +101,7 @@ rm -rf "$data/settings.json"
 rm -rf "$data"
 echo "a file where the data folder would be" >"$data"
 : >"$work/calls.log"
-TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 120 "$run" "$program" /c 2>"$work/err" &
+TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 300 "$run" "$program" /c 2>"$work/err" &
 dialog=$!
 wait_for_line "$dialog" '^tetsumado: notice: Your settings could not be saved' ||
   fail "no notice of the failed save over the fallback pages: $(cat "$work/err")"
@@ -122,7 +126,7 @@ rm -rf "$odd_data"
 windows_program=$("$run" winepath -w "$program" 2>/dev/null | tr -d '\r')
 for reply in '{"action":"save","dim":45,"clock":"12"}' '{"action":"cancel"}'; do
   : >"$work/calls.log"
-  LANG=C.UTF-8 TETSUMADO_STAND_IN_REPLY=$reply timeout 120 "$run" cmd /c set "LOCALAPPDATA=$odd_local" "&&" \
+  LANG=C.UTF-8 TETSUMADO_STAND_IN_REPLY=$reply timeout 300 "$run" cmd /c set "LOCALAPPDATA=$odd_local" "&&" \
     "$windows_program" /c 2>"$work/err"
   status=$?
   [ "$status" -eq 0 ] || fail "the dialog in $odd_local ended with $status after $reply: $(cat "$work/err")"
@@ -136,13 +140,13 @@ rm -rf "$odd_data"
 # 2. The show, with a runtime that fails to make a controller: one line, the window says what is
 # missing instead of staying black, and the show still ends as it always does, with 0.
 : >"$work/calls.log"
-TETSUMADO_STAND_IN_MODE=controller-fails timeout 120 "$run" "$program" /s 2>"$work/err" &
+TETSUMADO_STAND_IN_MODE=controller-fails timeout 300 "$run" "$program" /s 2>"$work/err" &
 show=$!
 wait_for_line "$show" '^tetsumado: WebView2 could not' || fail "the failed show ended: $(cat "$work/err")"
 diagnostic=$(grep -v '^wine:' "$work/err" | tr -d '\r')
 [ "$diagnostic" = "tetsumado: WebView2 could not create the web view's controller (0x80004004)" ] ||
   fail "unexpected diagnostic: $diagnostic"
-said=$(shown_text label)
+said=$(shown_text label "$show")
 [ "$said" = "Kiriwa Line Tetsumado needs the Microsoft Edge WebView2 Runtime.\nInstall the Evergreen WebView2 Runtime from Microsoft's WebView2 page, then start the screen saver again." ] ||
   fail "the show's window says: $said"
 "$run" "$control" close || fail "cannot close the show"
@@ -154,28 +158,29 @@ status=$?
 # dialog's view its window being minimised. Each step waits for the call it must cause, then the
 # whole record of visibility calls is compared, so a call made twice or out of order shows.
 calls_of() { grep -c "^$1" "$work/calls.log"; }
+# Waits until the runtime has seen $1 at least $2 times, while the program $3 runs.
 wait_for_call() {
-  local line=$1 count=$2
-  for _ in $(seq 1 1200); do
+  local line=$1 count=$2 host=$3
+  while kill -0 "$host" 2>/dev/null; do
     [ "$(calls_of "$line")" -ge "$count" ] && return 0
     sleep 0.05
   done
-  return 1
+  [ "$(calls_of "$line")" -ge "$count" ]
 }
 visibility_calls() { grep '^Controller.put_IsVisible' "$work/calls.log" | tr '\n' ' '; }
 rest_case() {  # mode steps...: each step is "control arguments:expected call:its count"
   local mode=$1
   shift
   : >"$work/calls.log"
-  timeout 120 "$run" "$program" "$mode" 2>"$work/err" &
+  timeout 300 "$run" "$program" "$mode" 2>"$work/err" &
   local host=$!
-  wait_for_call 'CoreWebView2.Navigate(' 1 ||
+  wait_for_call 'CoreWebView2.Navigate(' 1 "$host" ||
     fail "$mode: the view did not become ready: $(cat "$work/calls.log")"
   for step in "$@"; do
     IFS=: read -r command line count <<<"$step"
     # shellcheck disable=SC2086
     "$run" "$control" $command || fail "$mode: stand_in_control $command failed"
-    wait_for_call "$line" "$count" || fail "$mode: no $line after '$command': $(visibility_calls)"
+    wait_for_call "$line" "$count" "$host" || fail "$mode: no $line after '$command': $(visibility_calls)"
   done
   "$run" "$control" close || fail "$mode: cannot close the host window"
   wait "$host"
@@ -192,15 +197,16 @@ rest_case /c 'minimise:Controller.put_IsVisible(0):1' 'restore:Controller.put_Is
 # 4. No runtime at all: one line, a notice over the dialog that says what is missing and offers
 # Microsoft's page, and the dialog stays open until its close button ends it.
 "$run" "$control" forget
-timeout 120 "$run" "$program" /c 2>"$work/err" &
+timeout 300 "$run" "$program" /c 2>"$work/err" &
 dialog=$!
-wait_for_line "$dialog" '^tetsumado: notice:'
+wait_for_line "$dialog" '^tetsumado: no installed WebView2 runtime was found' ||
+  fail "the dialog without a runtime ended: $(cat "$work/err")"
 diagnostic=$(grep -v '^wine:' "$work/err" | grep -v '^tetsumado: notice:' | tr -d '\r')
 [ "$diagnostic" = "tetsumado: no installed WebView2 runtime was found" ] || fail "unexpected diagnostic: $diagnostic"
-said=$(shown_text notice-text)
+said=$(shown_text notice-text "$dialog")
 case "$said" in
   "Kiriwa Line Tetsumado needs the Microsoft Edge WebView2 Runtime.\nInstall the Evergreen WebView2 Runtime"*"\n\nOpen Microsoft's WebView2 page now?\n\nDetails are in $local_app_data\TetsumadoSaver\tetsumado.log") ;;
-  *) fail "the notice without a runtime says: $said" ;;
+  *) fail "the notice without a runtime says: $said (the probe read: $probe_saw; stderr: $(cat "$work/err"))" ;;
 esac
 close_open_dialog "$dialog" "without a runtime"
 
