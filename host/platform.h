@@ -9,7 +9,7 @@
 //   of your own); 0 always means "no window". Handles that come from the command line (the
 //   preview's parent, the dialog's owner) are foreign windows of another process.
 // - A window is made whole by one createWindow call from its windowSpec; no call before or after
-//   changes how the next window is made, and every field of the spec means something on every
+//   changes how the next window is made, and every field of windowSpec means something on every
 //   system (a backend that has no such thing as a disabled window, say, keeps the owner out of
 //   reach some other way).
 // - Rectangles are in virtual-screen pixels: Left/Top inclusive, Right/Bottom exclusive, signed
