@@ -8,16 +8,29 @@
 // - whole-pixel glyph advances: text drawn with advances rounded to whole pixels runs a little
 //   longer in one engine, so words further along a line stand a few pixels, and at the end of
 //   a long line tens of pixels, to the right. What is left after the first step gathers into
-//   patches (touching pixels); a patch is the same when shifting it sideways by at most DRIFT
-//   pixels makes it alike, or by more (up to FAR) when the patch before it on the same line,
-//   at most GAP pixels to its left, is itself alike shifted within DRIFT of that.
+//   patches (touching pixels); a patch is the same when it and what lies around it, shifted
+//   sideways by at most DRIFT pixels, are alike but for SPECK pixels, or shifted further (up
+//   to FAR) when the patch before it on the same line, at most GAP pixels to its left, was
+//   alike shifted within DRIFT of that.
 // Patches smaller than PATCH pixels are specks, unless they crowd: CROWD or more differing
 // pixels (outside the patches the drift explains) within a stretch ROW pixels high and RUN
-// wide, as a line drawn with another pattern leaves them (dashes of another length); text
-// rasterised otherwise leaves at most a third of that. Anything else is a difference: a
-// moved or missing element, a changed colour, font or text, a different pattern.
-
-export const TOLERANCE = Object.freeze({ REACH: 2, SHADE: 40, SMOOTH: 20, PATCH: 24, SPECK: 6, JOIN: 1, ROW: 8, RUN: 1024, CROWD: 700, DRIFT: 6, FAR: 40, GAP: 120 });
+// wide, as a line drawn with another pattern leaves them (a dashed edge with other dashes
+// left 1,228 at 1920 px; text in the pictures of the train page leaves at most about half of
+// CROWD). Anything else is a difference: a moved or missing element (further than DRIFT), a
+// changed colour, font or text, a different pattern.
+export const TOLERANCE = Object.freeze({
+  REACH: 2,
+  SHADE: 40,
+  SMOOTH: 20,
+  PATCH: 24,
+  SPECK: 6,
+  DRIFT: 6,
+  FAR: 40,
+  GAP: 120,
+  ROW: 8,
+  RUN: 1024,
+  CROWD: 700,
+});
 
 function near(a, i, b, j, shade) {
   return (
@@ -116,9 +129,8 @@ function unmatched(a, b, width, height, t, colours) {
   return out;
 }
 
-// The patches of a mask, pixels at most `join` apart in each direction belonging to the same
-// one: pixel count, bounding box and the pixels themselves.
-function patches(mask, width, height, join) {
+// The patches of a mask (8-connected): pixel count, bounding box and the pixels themselves.
+function patches(mask, width, height) {
   const seen = new Uint8Array(mask.length);
   const found = [];
   const stack = [];
@@ -137,8 +149,8 @@ function patches(mask, width, height, join) {
       patch.right = Math.max(patch.right, x);
       patch.top = Math.min(patch.top, y);
       patch.bottom = Math.max(patch.bottom, y);
-      for (let dy = -join; dy <= join; dy++) {
-        for (let dx = -join; dx <= join; dx++) {
+      for (let dy = -1; dy <= 1; dy++) {
+        for (let dx = -1; dx <= 1; dx++) {
           const xx = x + dx;
           const yy = y + dy;
           if (xx < 0 || yy < 0 || xx >= width || yy >= height) continue;
@@ -197,7 +209,7 @@ export function compare(rgbA, rgbB, width, height, t = TOLERANCE) {
     mask[p] = onlyA[p] | onlyB[p];
     differing += mask[p];
   }
-  const big = patches(mask, width, height, t.JOIN)
+  const big = patches(mask, width, height)
     .filter((p) => p.pixels >= t.PATCH)
     .sort((p, q) => p.left - q.left);
   const residue = mask.slice();
@@ -211,8 +223,11 @@ export function compare(rgbA, rgbB, width, height, t = TOLERANCE) {
       const reached = Math.abs(shift) <= t.DRIFT || leading.some((s) => Math.abs(s - shift) <= t.DRIFT);
       if (reached && alikeShifted(patch, a, b, width, height, shift, t, colours)) patch.shifts.push(shift);
     }
-    if (!patch.shifts.length) left.push(patch);
-    else for (const p of patch.at) residue[p] = 0;
+    if (!patch.shifts.length) {
+      left.push(patch);
+    } else {
+      for (const p of patch.at) residue[p] = 0;
+    }
   }
   // Specks too small to count one by one still count where they crowd: a pattern drawn
   // otherwise (a dashed edge) leaves a row of them.
