@@ -4,7 +4,10 @@
 # it is closed; a controller that fails to arrive leaves one line on standard error and the show's
 # window saying what is missing; the views rest (the runtime is told nobody can see them) while the
 # displays are off and while the dialog is minimised; without a runtime the dialog shows a notice
-# that says what is missing, and stays until it is closed.
+# that says what is missing, and stays until it is closed. Along the way: the runtime finds
+# occlusion off and a black background in its environment, the user's own browser arguments kept;
+# a BrowserExecutableFolder policy for Tetsumado.scr picks a fixed-version runtime; and on the
+# sign-in (Winlogon) desktop the show says it cannot run there.
 # Usage: program_test.sh run.sh Tetsumado.scr stand_in_control.exe probe.exe (under with_display.sh)
 set -uo pipefail
 run=$1 program=$2 control=$3 probe=$4
@@ -235,5 +238,17 @@ case "$said" in
   *) fail "the notice without a runtime says: $said (the probe read: $probe_saw; stderr: $(cat "$work/err"))" ;;
 esac
 close_open_dialog "$dialog" "without a runtime"
+
+# 5. The sign-in screen's screen saver runs on the "Winlogon" desktop, where WebView2 does not run:
+# the log names the desktop, and the show's windows say the screen saver cannot run there instead of
+# asking for the runtime.
+rm -f "$data/tetsumado.log"
+"$run" "$control" on-desktop Winlogon "$(windows_path "$data/tetsumado.log")" "window shows: " \
+  "$windows_program" /s || fail "the show on the Winlogon desktop showed no reason"
+log=$(tr -d '\r' <"$data/tetsumado.log" 2>/dev/null | sed -n 's/^[0-9-]* [0-9:]* pid [0-9]* show: //p')
+for expected in '; desktop Winlogon, input desktop ' '^running on the sign-in desktop, where WebView2 does not run$' \
+  '^window shows: Kiriwa Line Tetsumado cannot run on the sign-in screen or under the system account: '; do
+  grep -Eq "$expected" <<<"$log" || fail "the show on the Winlogon desktop logged no line like $expected: $log"
+done
 
 exit $((failures > 0))

@@ -1,7 +1,8 @@
 // What the program test does inside the Wine prefix: register the stand-in runtime machine-wide
 // where the program's loader looks ("register"), name it only by the BrowserExecutableFolder
-// policy of the program file given ("policy-folder Tetsumado.scr"), remove every registration and
-// policy ("forget"), close
+// policy of the program file given ("policy-folder Tetsumado.scr"), run a program on another
+// desktop until its log says something ("on-desktop DESKTOP LOG TEXT PROGRAM ARGUMENTS..."), remove
+// every registration and policy ("forget"), close
 // the program's host window the way its caption's close button would ("close"), tell every host
 // window what Windows says when the session's displays power off, on or dim ("display 0|1|2") or
 // when the console's do ("console-display 0|1|2"), or minimise
@@ -92,6 +93,46 @@ int tellHostWindows(const char* command, const char* value) {
   return 0;
 }
 
+// Starts a program on another desktop of the window station, the way Windows starts the sign-in
+// screen's screen saver on "Winlogon", and ends it once its log holds a line with the text given
+// (or it ended, or two minutes passed). The windows of another desktop are out of this desktop's
+// reach, so the log is how the test sees them.
+int runOnDesktop(const std::string& desktop, const std::string& logFile, const std::string& awaited,
+                 const std::string& commandLine) {
+  const std::wstring desktopName(desktop.begin(), desktop.end());
+  const HDESK made = CreateDesktopW(desktopName.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+  std::wstring station = L"WinSta0\\" + desktopName;
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  start.lpDesktop = station.data();
+  PROCESS_INFORMATION started{};
+  std::wstring line(commandLine.begin(), commandLine.end());
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &started)) {
+    std::cerr << "cannot start " << commandLine << " on " << desktop << "\n";
+    return 1;
+  }
+  const ULONGLONG deadline = GetTickCount64() + 120000;
+  bool seen = false;
+  while (!seen && GetTickCount64() < deadline &&
+         WaitForSingleObject(started.hProcess, 50) == WAIT_TIMEOUT) {
+    const HANDLE file = CreateFileA(logFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    std::string text(1 << 20, '\0');
+    DWORD read = 0;
+    ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &read, nullptr);
+    CloseHandle(file);
+    seen = text.substr(0, read).find(awaited) != std::string::npos;
+  }
+  TerminateProcess(started.hProcess, 0);
+  WaitForSingleObject(started.hProcess, 10000);
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  if (made) CloseDesktop(made);
+  if (!seen) std::cerr << "no line with \"" << awaited << "\" in " << logFile << "\n";
+  return seen ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +153,11 @@ int main(int argc, char** argv) {
                 machineRuntimeFolder());
       return 0;
     }
+    if (std::strcmp(command, "on-desktop") == 0 && argc > 5) {
+      std::string commandLine;
+      for (int i = 5; i < argc; ++i) commandLine += (i > 5 ? " \"" : "\"") + std::string(argv[i]) + "\"";
+      return runOnDesktop(argv[2], argv[3], argv[4], commandLine);
+    }
     if (std::strcmp(command, "forget") == 0) {
       forgetAllRuntimes();
       return 0;
@@ -125,6 +171,6 @@ int main(int argc, char** argv) {
     std::cerr << problem.what() << "\n";
     return 1;
   }
-  std::cerr << "usage: stand_in_control register|forget|close|display 0|1|2|console-display 0|1|2|minimise|restore|policy-folder PROGRAM\n";
+  std::cerr << "usage: stand_in_control register|forget|close|display 0|1|2|console-display 0|1|2|minimise|restore|policy-folder PROGRAM|on-desktop DESKTOP LOG TEXT PROGRAM ARGUMENTS...\n";
   return 2;
 }
