@@ -20,12 +20,16 @@ bool sameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string sessionLine(const sessionFacts& facts) {
-  std::string line = "session " + (facts.SessionId ? std::to_string(*facts.SessionId) : std::string("unknown"));
+  std::string line =
+      "session " + (facts.SessionId ? std::to_string(*facts.SessionId) : std::string("unknown"));
   line += " (console session " +
           (facts.ConsoleSessionId ? std::to_string(*facts.ConsoleSessionId) : std::string("unknown")) + "), ";
   line += !facts.Locked ? "locked unknown" : *facts.Locked ? "locked" : "not locked";
   line += "; desktop " + known(facts.ThreadDesktop) + ", input desktop " + known(facts.InputDesktop) + "; ";
-  line += facts.SystemAccount ? "the system account" : !facts.Elevated ? "elevation unknown" : *facts.Elevated ? "elevated" : "not elevated";
+  line += facts.SystemAccount ? "the system account"
+          : !facts.Elevated   ? "elevation unknown"
+          : *facts.Elevated   ? "elevated"
+                              : "not elevated";
   return line;
 }
 

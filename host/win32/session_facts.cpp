@@ -67,7 +67,8 @@ std::optional<bool> sessionLocked(DWORD session) {
   LPWSTR buffer = nullptr;
   DWORD bytes = 0;
   if (!WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, session,
-                                   static_cast<WTS_INFO_CLASS>(extendedSessionInformation), &buffer, &bytes) ||
+                                   static_cast<WTS_INFO_CLASS>(extendedSessionInformation), &buffer,
+                                   &bytes) ||
       !buffer)
     return std::nullopt;
   std::optional<bool> locked;

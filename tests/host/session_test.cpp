@@ -47,14 +47,14 @@ TEST(Session, WebViewsAreRuledOutOnlyUnderTheSystemAccountOrOnTheSignInDesktop) 
       {{"Winlogon", "Winlogon", true, true, 1, 1, true}, refusedPlace::systemAccount},
       {{}, refusedPlace::none},
   };
-  for (const row& r : rows)
-    EXPECT_EQ(viewsRefusedIn(r.Facts), r.Refused) << sessionLine(r.Facts);
+  for (const row& r : rows) EXPECT_EQ(viewsRefusedIn(r.Facts), r.Refused) << sessionLine(r.Facts);
 }
 
 TEST(Session, TheRefusalTextSaysWhereItCannotRun) {
-  EXPECT_EQ(placeRefusedLines(),
-            "Kiriwa Line Tetsumado cannot run on the sign-in screen or under the system account: Microsoft Edge "
-            "WebView2 does not run there.\nChoose it as the screen saver of a signed-in user instead.");
+  EXPECT_EQ(
+      placeRefusedLines(),
+      "Kiriwa Line Tetsumado cannot run on the sign-in screen or under the system account: Microsoft Edge "
+      "WebView2 does not run there.\nChoose it as the screen saver of a signed-in user instead.");
   EXPECT_EQ(placeRefusedShort, "Cannot run on the sign-in screen.");
 }
 

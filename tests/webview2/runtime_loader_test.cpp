@@ -114,14 +114,20 @@ TEST(LocateRuntime, TakesWhatTheOfficialLoaderTakes) {
   };
   const std::string oldText = "85.0.564.40";
   const loaderCase cases[] = {
-      {"stable in HKLM", {{testing::machine32, machine}}, {}, {}, installed("HKLM (32-bit view)", machine), {}},
+      {"stable in HKLM",
+       {{testing::machine32, machine}},
+       {},
+       {},
+       installed("HKLM (32-bit view)", machine),
+       {}},
       {"stable in HKCU only", {{testing::user, perUser}}, {}, {}, installed("HKCU", perUser), {}},
       {"a stale entry in HKLM, stable in HKCU",
        {{testing::machine32, machine + L"-uninstalled"}, {testing::user, perUser}},
        {},
        {},
        installed("HKCU", perUser),
-       {"passed over HKLM (32-bit view): no runtime library at " + testing::utf8(libraryIn(machine + L"-uninstalled"))}},
+       {"passed over HKLM (32-bit view): no runtime library at " +
+        testing::utf8(libraryIn(machine + L"-uninstalled"))}},
       {"Beta only", {{testing::user, perUser, beta}}, {}, {}, installed("HKCU, Beta channel", perUser), {}},
       {"stable per user before Beta machine-wide",
        {{testing::machine32, machine, beta}, {testing::user, perUser}},
@@ -135,7 +141,11 @@ TEST(LocateRuntime, TakesWhatTheOfficialLoaderTakes) {
        {},
        installed("HKCU, Beta channel", perUser),
        {}},
-      {"too old", {{testing::machine32, old}}, {}, {}, std::nullopt,
+      {"too old",
+       {{testing::machine32, old}},
+       {},
+       {},
+       std::nullopt,
        {"passed over HKLM (32-bit view): version " + oldText + " is older than 86.0.616.0"}},
       {"too old stable, then Canary",
        {{testing::machine32, old}, {testing::user, perUser, canary}},
@@ -221,10 +231,13 @@ TEST(VersionAccepted, RefusesRuntimesBeforeTheFirstRelease) {
     const wchar_t* version;
     bool accepted;
   } cases[] = {
-      {L"86.0.616.0", true},  {L"86.0.616.1", true},   {L"86.1.0.0", true},     {L"130.0.2849.80", true},
-      {L"86.0.615.99", false}, {L"85.0.564.40", false}, {L"9.0.616.0", false},   {L"86.0.616", false},
-      {L"86.0.616.0.1", false}, {L"", false},           {L"86..616.0", false},   {L"86.0.616.0a", false},
-      {L"Application", false}, {L"1000.0.0.0", true},
+      {L"86.0.616.0", true},    {L"86.0.616.1", true},
+      {L"86.1.0.0", true},      {L"130.0.2849.80", true},
+      {L"86.0.615.99", false},  {L"85.0.564.40", false},
+      {L"9.0.616.0", false},    {L"86.0.616", false},
+      {L"86.0.616.0.1", false}, {L"", false},
+      {L"86..616.0", false},    {L"86.0.616.0a", false},
+      {L"Application", false},  {L"1000.0.0.0", true},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(testing::utf8(each.version));
@@ -238,17 +251,21 @@ TEST(WithOcclusionOff, JoinsTheLastDisableFeaturesList) {
     const wchar_t* made;
   } cases[] = {
       {L"", L"--disable-features=CalculateNativeWinOcclusion"},
-      {L"--remote-debugging-port=9222", L"--remote-debugging-port=9222 --disable-features=CalculateNativeWinOcclusion"},
+      {L"--remote-debugging-port=9222",
+       L"--remote-debugging-port=9222 --disable-features=CalculateNativeWinOcclusion"},
       {L"--disable-features=Translate", L"--disable-features=Translate,CalculateNativeWinOcclusion"},
       {L"--disable-features=Translate --mute-audio",
        L"--disable-features=Translate,CalculateNativeWinOcclusion --mute-audio"},
-      {L"--disable-features=A --disable-features=B", L"--disable-features=A --disable-features=B,CalculateNativeWinOcclusion"},
+      {L"--disable-features=A --disable-features=B",
+       L"--disable-features=A --disable-features=B,CalculateNativeWinOcclusion"},
       {L"-disable-features=A", L"-disable-features=A,CalculateNativeWinOcclusion"},
       {L"--disable-features=", L"--disable-features=CalculateNativeWinOcclusion"},
       {L"--disable-features=\"A,B\" --x", L"--disable-features=\"A,B,CalculateNativeWinOcclusion\" --x"},
       {L"\"--disable-features=A\"", L"\"--disable-features=A,CalculateNativeWinOcclusion\""},
-      {L"--disable-features=CalculateNativeWinOcclusion,A", L"--disable-features=CalculateNativeWinOcclusion,A"},
-      {L"--disable-features=A,CalculateNativeWinOcclusion", L"--disable-features=A,CalculateNativeWinOcclusion"},
+      {L"--disable-features=CalculateNativeWinOcclusion,A",
+       L"--disable-features=CalculateNativeWinOcclusion,A"},
+      {L"--disable-features=A,CalculateNativeWinOcclusion",
+       L"--disable-features=A,CalculateNativeWinOcclusion"},
       {L"--disable-features=CalculateNativeWinOcclusionSoon",
        L"--disable-features=CalculateNativeWinOcclusionSoon,CalculateNativeWinOcclusion"},
       {L"--no-disable-features=A", L"--no-disable-features=A --disable-features=CalculateNativeWinOcclusion"},
@@ -265,12 +282,12 @@ TEST(WithOcclusionOff, JoinsTheLastDisableFeaturesList) {
 
 struct creationCase {
   const char* name;
-  std::optional<std::wstring> arguments;         // WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS before
-  std::optional<std::wstring> argumentsPolicy;   // this program's AdditionalBrowserArguments policy
-  std::optional<std::wstring> folderVariable;    // WEBVIEW2_BROWSER_EXECUTABLE_FOLDER
+  std::optional<std::wstring> arguments;           // WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS before
+  std::optional<std::wstring> argumentsPolicy;     // this program's AdditionalBrowserArguments policy
+  std::optional<std::wstring> folderVariable;      // WEBVIEW2_BROWSER_EXECUTABLE_FOLDER
   std::optional<std::wstring> dataFolderVariable;  // WEBVIEW2_USER_DATA_FOLDER
-  std::string creation;                          // the runtime's creation call
-  std::string argumentsSeen;                     // what the runtime finds
+  std::string creation;                            // the runtime's creation call
+  std::string argumentsSeen;                       // what the runtime finds
 };
 
 TEST(CreateEnvironment, HandsTheRuntimeItsFolderKindAndEnvironment) {
@@ -280,19 +297,22 @@ TEST(CreateEnvironment, HandsTheRuntimeItsFolderKindAndEnvironment) {
   const creationCase cases[] = {
       {"nothing set", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
        "CreateWebViewEnvironmentWithOptionsInternal(1, 0, " + given + ", no options)", occlusionOff},
-      {"the user's arguments are kept", L"--remote-debugging-port=9222", std::nullopt, std::nullopt, std::nullopt,
-       "CreateWebViewEnvironmentWithOptionsInternal(1, 0, " + given + ", no options)",
+      {"the user's arguments are kept", L"--remote-debugging-port=9222", std::nullopt, std::nullopt,
+       std::nullopt, "CreateWebViewEnvironmentWithOptionsInternal(1, 0, " + given + ", no options)",
        "--remote-debugging-port=9222 " + occlusionOff},
       {"the user's disabled features are kept", L"--disable-features=Translate", std::nullopt, std::nullopt,
        std::nullopt, "CreateWebViewEnvironmentWithOptionsInternal(1, 0, " + given + ", no options)",
        "--disable-features=Translate,CalculateNativeWinOcclusion"},
       {"the administrator's arguments are kept", std::nullopt, L"--lang=ja", std::nullopt, std::nullopt,
-       "CreateWebViewEnvironmentWithOptionsInternal(1, 0, " + given + ", no options)", "--lang=ja " + occlusionOff},
+       "CreateWebViewEnvironmentWithOptionsInternal(1, 0, " + given + ", no options)",
+       "--lang=ja " + occlusionOff},
       {"the variable before the policy", L"--mute-audio", L"--lang=ja", std::nullopt, std::nullopt,
-       "CreateWebViewEnvironmentWithOptionsInternal(1, 0, " + given + ", no options)", "--mute-audio " + occlusionOff},
+       "CreateWebViewEnvironmentWithOptionsInternal(1, 0, " + given + ", no options)",
+       "--mute-audio " + occlusionOff},
       {"a fixed-version runtime is kind 1", std::nullopt, std::nullopt, machineRuntimeFolder(), std::nullopt,
        "CreateWebViewEnvironmentWithOptionsInternal(1, 1, " + given + ", no options)", occlusionOff},
-      {"the profile folder from the environment", std::nullopt, std::nullopt, std::nullopt, L"D:\\Profiles\\Saver",
+      {"the profile folder from the environment", std::nullopt, std::nullopt, std::nullopt,
+       L"D:\\Profiles\\Saver",
        "CreateWebViewEnvironmentWithOptionsInternal(1, 0, D:\\Profiles\\Saver, no options)", occlusionOff},
   };
   for (const creationCase& each : cases) {
@@ -300,7 +320,8 @@ TEST(CreateEnvironment, HandsTheRuntimeItsFolderKindAndEnvironment) {
     testing::forgetAllRuntimes();
     testing::registerRuntime(testing::machine32, machineRuntimeFolder());
     if (each.argumentsPolicy)
-      testing::setPolicy(HKEY_LOCAL_MACHINE, browserArgumentsPolicy, testing::programName(), *each.argumentsPolicy);
+      testing::setPolicy(HKEY_LOCAL_MACHINE, browserArgumentsPolicy, testing::programName(),
+                         *each.argumentsPolicy);
     const scopedVariable arguments(browserArgumentsVariable, each.arguments);
     const scopedVariable background(backgroundColorVariable, std::nullopt);
     const scopedVariable folder(browserFolderVariable, each.folderVariable);
@@ -322,14 +343,15 @@ TEST(RuntimeReport, SaysWhatWasTakenAndWhy) {
   const scopedVariable arguments(browserArgumentsVariable, L"--mute-audio");
   const scopedVariable folder(browserFolderVariable, std::nullopt);
   const scopedVariable data(userDataFolderVariable, L"D:\\Profiles\\Saver");
-  EXPECT_THAT(runtimeReport(L"C:\\Data\\WebView2"),
-              ::testing::ElementsAre(
-                  "passed over HKLM (32-bit view): version 85.0.564.40 is older than 86.0.616.0",
-                  "WebView2 runtime 131.0.2903.51 registered in HKCU, Beta channel, library " +
-                      testing::utf8(libraryIn(userRuntimeFolder())),
-                  "WEBVIEW2_USER_DATA_FOLDER replaces the profile folder with D:\\Profiles\\Saver",
-                  "browser arguments \"--mute-audio --disable-features=CalculateNativeWinOcclusion\", default "
-                  "background FF000000"));
+  EXPECT_THAT(
+      runtimeReport(L"C:\\Data\\WebView2"),
+      ::testing::ElementsAre(
+          "passed over HKLM (32-bit view): version 85.0.564.40 is older than 86.0.616.0",
+          "WebView2 runtime 131.0.2903.51 registered in HKCU, Beta channel, library " +
+              testing::utf8(libraryIn(userRuntimeFolder())),
+          "WEBVIEW2_USER_DATA_FOLDER replaces the profile folder with D:\\Profiles\\Saver",
+          "browser arguments \"--mute-audio --disable-features=CalculateNativeWinOcclusion\", default "
+          "background FF000000"));
   testing::forgetAllRuntimes();
 }
 

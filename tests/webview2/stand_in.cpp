@@ -61,8 +61,8 @@ void registerRuntime(registryPlace place, const std::wstring& folder) {
 
 void registerRuntime(registryPlace place, const std::wstring& folder, const wchar_t* clientState) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(place.root, clientState, 0, nullptr, 0, KEY_SET_VALUE | place.view, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(place.root, clientState, 0, nullptr, 0, KEY_SET_VALUE | place.view, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
     throw std::runtime_error("cannot write the runtime's registry key");
   RegSetValueExW(key, runtimeFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                  static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
@@ -72,7 +72,8 @@ void registerRuntime(registryPlace place, const std::wstring& folder, const wcha
 void setPolicy(HKEY root, const wchar_t* setting, const std::wstring& name, const std::wstring& data) {
   HKEY key = nullptr;
   const std::wstring path = std::wstring(policyRoot) + L"\\" + setting;
-  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
     throw std::runtime_error("cannot write the policy key");
   RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                  static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));

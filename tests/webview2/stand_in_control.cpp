@@ -50,8 +50,10 @@ std::vector<HWND> hostWindows() {
 
 // The display settings a host window may hear of: the session's display status, and the
 // console's display state, which the host leaves alone.
-constexpr GUID sessionDisplayStatus = {0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
-constexpr GUID consoleDisplayState = {0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+constexpr GUID sessionDisplayStatus = {
+    0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
+constexpr GUID consoleDisplayState = {
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
 
 // The notification carries a pointer into the receiver's memory, as Windows' own does: the
 // setting is written there first.
@@ -113,10 +115,10 @@ int runOnDesktop(const std::string& desktop, const std::string& logFile, const s
   }
   const ULONGLONG deadline = GetTickCount64() + 120000;
   bool seen = false;
-  while (!seen && GetTickCount64() < deadline &&
-         WaitForSingleObject(started.hProcess, 50) == WAIT_TIMEOUT) {
-    const HANDLE file = CreateFileA(logFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  while (!seen && GetTickCount64() < deadline && WaitForSingleObject(started.hProcess, 50) == WAIT_TIMEOUT) {
+    const HANDLE file =
+        CreateFileA(logFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) continue;
     std::string text(1 << 20, '\0');
     DWORD read = 0;
@@ -149,8 +151,8 @@ int main(int argc, char** argv) {
       forgetAllRuntimes();
       if (argc < 3) return 2;
       const std::string program = argv[2];
-      setPolicy(HKEY_LOCAL_MACHINE, tetsumado::webview2::browserFolderPolicy, std::wstring(program.begin(), program.end()),
-                machineRuntimeFolder());
+      setPolicy(HKEY_LOCAL_MACHINE, tetsumado::webview2::browserFolderPolicy,
+                std::wstring(program.begin(), program.end()), machineRuntimeFolder());
       return 0;
     }
     if (std::strcmp(command, "on-desktop") == 0 && argc > 5) {
@@ -171,6 +173,8 @@ int main(int argc, char** argv) {
     std::cerr << problem.what() << "\n";
     return 1;
   }
-  std::cerr << "usage: stand_in_control register|forget|close|display 0|1|2|console-display 0|1|2|minimise|restore|policy-folder PROGRAM|on-desktop DESKTOP LOG TEXT PROGRAM ARGUMENTS...\n";
+  std::cerr
+      << "usage: stand_in_control register|forget|close|display 0|1|2|console-display "
+         "0|1|2|minimise|restore|policy-folder PROGRAM|on-desktop DESKTOP LOG TEXT PROGRAM ARGUMENTS...\n";
   return 2;
 }

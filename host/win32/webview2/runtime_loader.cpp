@@ -53,7 +53,8 @@ std::optional<std::wstring> registryText(HKEY root, const wchar_t* key, const wc
       if (type == REG_EXPAND_SZ) {
         const DWORD length = ExpandEnvironmentStringsW(value.c_str(), nullptr, 0);
         std::vector<wchar_t> expanded(length + 1, L'\0');
-        if (length && ExpandEnvironmentStringsW(value.c_str(), expanded.data(), length)) value = expanded.data();
+        if (length && ExpandEnvironmentStringsW(value.c_str(), expanded.data(), length))
+          value = expanded.data();
       }
       if (!value.empty()) found = value;
     }
@@ -94,10 +95,12 @@ struct policyValue {
 std::optional<policyValue> policyFor(const wchar_t* setting) {
   const std::wstring key = std::wstring(policyRoot) + L"\\" + setting;
   const std::wstring program = afterLastSlash(programPath());
-  for (const auto& [root, rootName] : {std::pair{HKEY_LOCAL_MACHINE, "HKLM"}, std::pair{HKEY_CURRENT_USER, "HKCU"}})
+  for (const auto& [root, rootName] :
+       {std::pair{HKEY_LOCAL_MACHINE, "HKLM"}, std::pair{HKEY_CURRENT_USER, "HKCU"}})
     for (const std::wstring& name : {program, std::wstring(L"*")})
       if (std::optional<std::wstring> value = registryText(root, key.c_str(), name.c_str(), 0))
-        return policyValue{*value, "the " + text(setting) + " policy in " + rootName + ", value " + text(name)};
+        return policyValue{*value,
+                           "the " + text(setting) + " policy in " + rootName + ", value " + text(name)};
   return std::nullopt;
 }
 
@@ -113,7 +116,8 @@ std::wstring withoutTrailingSlashes(std::wstring folder) {
 
 // A relative folder is taken from the program's own folder, as the loader library does.
 std::wstring absoluteFolder(const std::wstring& folder) {
-  const bool rooted = (folder.size() >= 2 && folder[1] == L':') || (!folder.empty() && (folder[0] == L'\\' || folder[0] == L'/'));
+  const bool rooted = (folder.size() >= 2 && folder[1] == L':') ||
+                      (!folder.empty() && (folder[0] == L'\\' || folder[0] == L'/'));
   if (rooted) return folder;
   const std::wstring program = programPath();
   const std::size_t slash = program.find_last_of(L"\\/");
@@ -137,7 +141,8 @@ std::optional<std::optional<runtimeLocation>> fixedVersionRuntime(std::vector<st
   const std::wstring absolute = withoutTrailingSlashes(absoluteFolder(*folder));
   const std::wstring library = absolute + libraryInFolder;
   if (!isFile(library)) {
-    if (passedOver) passedOver->push_back(place + " names " + text(absolute) + ", which holds no runtime library");
+    if (passedOver)
+      passedOver->push_back(place + " names " + text(absolute) + ", which holds no runtime library");
     return std::optional<runtimeLocation>{};
   }
   return std::optional<runtimeLocation>{runtimeLocation{place, library, absolute, runtimeKind::fixedVersion}};
@@ -193,12 +198,14 @@ std::optional<runtimeLocation> locateRuntime(std::vector<std::string>* passedOve
       const std::wstring version = afterLastSlash(folder);
       // A folder left behind in the registry by an uninstall has no library any more.
       if (!isFile(library)) {
-        if (passedOver) passedOver->push_back("passed over " + where + ": no runtime library at " + text(library));
+        if (passedOver)
+          passedOver->push_back("passed over " + where + ": no runtime library at " + text(library));
         continue;
       }
       if (!versionAccepted(version)) {
         if (passedOver)
-          passedOver->push_back("passed over " + where + ": version " + text(version) + " is older than 86.0.616.0");
+          passedOver->push_back("passed over " + where + ": version " + text(version) +
+                                " is older than 86.0.616.0");
         continue;
       }
       return runtimeLocation{where, library, version, runtimeKind::installed};
@@ -219,7 +226,8 @@ std::wstring withOcclusionOff(std::wstring_view arguments) {
   std::size_t listStart = std::wstring::npos;
   for (const wchar_t* prefix : {L"--disable-features=", L"-disable-features="}) {
     const std::wstring_view switchName(prefix);
-    for (std::size_t at = given.find(switchName); at != std::wstring::npos; at = given.find(switchName, at + 1)) {
+    for (std::size_t at = given.find(switchName); at != std::wstring::npos;
+         at = given.find(switchName, at + 1)) {
       const bool startsWord = at == 0 || std::iswspace(given[at - 1]) || given[at - 1] == L'"';
       if (startsWord && (listStart == std::wstring::npos || at + switchName.size() > listStart))
         listStart = at + switchName.size();
@@ -229,7 +237,8 @@ std::wstring withOcclusionOff(std::wstring_view arguments) {
     return given.empty() ? std::wstring(L"--disable-features=") + occlusionFeature
                          : given + L" --disable-features=" + occlusionFeature;
   // The list ends where its word or its quotes do.
-  const std::size_t itemsStart = listStart < given.size() && given[listStart] == L'"' ? listStart + 1 : listStart;
+  const std::size_t itemsStart =
+      listStart < given.size() && given[listStart] == L'"' ? listStart + 1 : listStart;
   std::size_t listEnd = itemsStart;
   while (listEnd < given.size() && given[listEnd] != L'"' && !std::iswspace(given[listEnd])) ++listEnd;
   const std::wstring_view items = std::wstring_view(given).substr(itemsStart, listEnd - itemsStart);
@@ -264,11 +273,11 @@ std::vector<std::string> runtimeReport(const std::wstring& userDataFolder) {
   if (!found)
     lines.push_back("no WebView2 runtime is registered");
   else if (found->Kind == runtimeKind::fixedVersion)
-    lines.push_back("WebView2 fixed-version runtime in " + text(found->Version) + ", named by " + found->Place +
-                    ", library " + text(found->Library));
+    lines.push_back("WebView2 fixed-version runtime in " + text(found->Version) + ", named by " +
+                    found->Place + ", library " + text(found->Library));
   else
-    lines.push_back("WebView2 runtime " + text(found->Version) + " registered in " + found->Place + ", library " +
-                    text(found->Library));
+    lines.push_back("WebView2 runtime " + text(found->Version) + " registered in " + found->Place +
+                    ", library " + text(found->Library));
   const std::wstring dataFolder = userDataFolderFor(userDataFolder);
   if (dataFolder != userDataFolder)
     lines.push_back(text(userDataFolderVariable) + " replaces the profile folder with " + text(dataFolder));

@@ -548,7 +548,8 @@ std::string creationEnvironment;
 
 void recordCreationEnvironment() {
   creationEnvironment.clear();
-  for (const wchar_t* name : {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR"}) {
+  for (const wchar_t* name :
+       {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR"}) {
     bool present = false;
     const std::wstring value = environmentText(name, &present);
     const std::string line = utf8(name) + (present ? "=" + utf8(value.c_str()) : std::string(" unset"));
