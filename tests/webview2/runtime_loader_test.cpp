@@ -128,6 +128,12 @@ TEST(LocateRuntime, TakesWhatTheOfficialLoaderTakes) {
        installed("HKCU", perUser),
        {"passed over HKLM (32-bit view): no runtime library at " +
         testing::utf8(libraryIn(machine + L"-uninstalled"))}},
+      {"a stale entry per user is told once",
+       {{testing::user, perUser + L"-uninstalled"}},
+       {},
+       {},
+       std::nullopt,
+       {"passed over HKCU: no runtime library at " + testing::utf8(libraryIn(perUser + L"-uninstalled"))}},
       {"Beta only", {{testing::user, perUser, beta}}, {}, {}, installed("HKCU, Beta channel", perUser), {}},
       {"stable per user before Beta machine-wide",
        {{testing::machine32, machine, beta}, {testing::user, perUser}},

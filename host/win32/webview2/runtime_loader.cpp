@@ -186,10 +186,14 @@ std::optional<runtimeLocation> locateRuntime(std::vector<std::string>* passedOve
       {HKEY_CURRENT_USER, KEY_WOW64_32KEY, "HKCU (32-bit view)"},
   };
   for (const runtimeChannel& channel : runtimeChannels) {
+    std::optional<std::wstring> perUser;
     for (const registryPlace& place : places) {
       const std::optional<std::wstring> registered =
           registryText(place.Root, channel.ClientState, runtimeFolderValue, place.View);
       if (!registered) continue;
+      // Both views of HKCU are one key on Windows: the same entry is not told twice.
+      if (place.Root == HKEY_CURRENT_USER && place.View != 0 && registered == perUser) continue;
+      if (place.Root == HKEY_CURRENT_USER) perUser = registered;
       const std::wstring folder = withoutTrailingSlashes(*registered);
       if (folder.empty()) continue;
       std::string where = place.Name;
