@@ -41,6 +41,10 @@ std::string runtimeMissingNotice(std::string_view logFile) {
   return text;
 }
 
+std::string placeRefusedLines() {
+  return std::string(placeRefused) + "\n" + std::string(placeRefusedHowTo);
+}
+
 std::string pageNotShownLines(std::string_view reason) {
   std::string text(pageNotShown);
   if (!reason.empty()) text += "\n" + std::string(reason);

@@ -6,7 +6,6 @@
 
 #ifdef TETSUMADO_WEBVIEW2
 #include "runtime_loader.h"
-#include "text_conversion.h"
 #include "web_view.h"
 #endif
 
@@ -16,20 +15,11 @@ namespace tetsumado::win32 {
 
 namespace {
 
-// Registry text for the log; a name that is not valid UTF-16 is said to be so, not guessed at.
-std::string loggedText(const std::wstring& text) {
-  return utf8From(text).value_or("(not valid text)");
-}
-
 // Once per process: which runtime the views come from, and every line the layer reports.
-void logRuntimeOnce() {
-  static const bool logged = [] {
+void logRuntimeOnce(const std::filesystem::path& userDataFolder) {
+  static const bool logged = [&] {
     webview2::setDiagnosticSink([](const std::string& line) { logEvent(line); });
-    if (const auto found = webview2::locateRuntime())
-      logEvent("WebView2 runtime " + loggedText(found->Version) + " registered in " + found->Place +
-               ", library " + loggedText(found->Library));
-    else
-      logEvent("no WebView2 runtime is registered");
+    for (const std::string& line : webview2::runtimeReport(userDataFolder.wstring())) logEvent(line);
     return true;
   }();
   (void)logged;
@@ -39,7 +29,7 @@ void logRuntimeOnce() {
 
 bool openView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
               messageCallback callback) {
-  logRuntimeOnce();
+  logRuntimeOnce(userDataFolder);
   return webview2::newView(window, userDataFolder, address, std::move(callback)) != nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include "exported_function.h"
 #include "geometry.h"
 #include "page_store.h"
+#include "session_facts.h"
 #include "sight.h"
 #include "text_conversion.h"
 #include "user_texts.h"
@@ -103,10 +104,11 @@ void followParent(HWND window) {
 
 // ---- whether anyone can see each window's page
 
-// GUID_CONSOLE_DISPLAY_STATE: the power setting whose notification says whether the displays are
-// on, off or dimmed.
-constexpr GUID consoleDisplayState = {
-    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+// GUID_SESSION_DISPLAY_STATUS: the power setting whose notification says whether this session's
+// displays are on, off or dimmed. The console's own setting follows the physical console, which a
+// Remote Desktop session or a session switched away from does not show.
+constexpr GUID sessionDisplayStatus = {
+    0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
 
 std::map<HWND, sightFacts>& sights() {
   static std::map<HWND, sightFacts> byWindow;
@@ -125,17 +127,25 @@ void updateSight(HWND window, change apply) {
 
 // Windows sends the current state at once and then every change, as WM_POWERBROADCAST.
 void watchDisplayPower(HWND window) {
-  RegisterPowerSettingNotification(window, &consoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+  RegisterPowerSettingNotification(window, &sessionDisplayStatus, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 void onPowerSetting(HWND window, const POWERBROADCAST_SETTING* setting) {
-  if (!setting || !IsEqualGUID(setting->PowerSetting, consoleDisplayState) ||
+  if (!setting || !IsEqualGUID(setting->PowerSetting, sessionDisplayStatus) ||
       setting->DataLength < sizeof(DWORD))
     return;
   DWORD value = 0;
   std::memcpy(&value, setting->Data, sizeof value);
   if (const auto power = displayPowerFrom(value))
     updateSight(window, [&](sightFacts& facts) { facts.DisplaysLit = displaysLit(*power); });
+}
+
+// Where WebView2 refuses to run (the sign-in desktop, the system account), that is why a window
+// has no view, whatever failed on the way: the text says so instead of what the mode names.
+std::string reasonHere(HWND window, std::string_view text) {
+  if (refusedHere() == refusedPlace::none) return std::string(text);
+  const bool preview = (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0;
+  return preview ? std::string(placeRefusedShort) : placeRefusedLines();
 }
 
 [[noreturn]] void quitProcess() {
@@ -359,8 +369,9 @@ class win32Platform final : public platform {
   }
 
   // A static control of our own, so that the text is the system's and any tool can read it back.
-  void showReason(windowHandle handle, std::string_view text) override {
+  void showReason(windowHandle handle, std::string_view given) override {
     HWND window = hwndOf(handle);
+    const std::string text = reasonHere(window, given);
     RECT client{};
     GetClientRect(window, &client);
     const int width = client.right - client.left;
@@ -386,7 +397,10 @@ class win32Platform final : public platform {
     logEvent("window shows: " + std::string(text));
   }
 
-  void showNotice(windowHandle over, const notice& shown) override {
+  void showNotice(windowHandle over, const notice& asked) override {
+    const notice shown = asked.Link == runtimeDownloadPage && refusedHere() != refusedPlace::none
+                             ? notice{placeRefusedLines(), ""}
+                             : asked;
     const UINT buttons = shown.Link.empty() ? MB_OK : MB_YESNO;
     const int answer = MessageBoxW(hwndOf(over), wideText(shown.Text).c_str(), wideText(noticeTitle).c_str(),
                                    buttons | MB_ICONWARNING | MB_SETFOREGROUND);

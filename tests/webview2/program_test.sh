@@ -4,7 +4,10 @@
 # it is closed; a controller that fails to arrive leaves one line on standard error and the show's
 # window saying what is missing; the views rest (the runtime is told nobody can see them) while the
 # displays are off and while the dialog is minimised; without a runtime the dialog shows a notice
-# that says what is missing, and stays until it is closed.
+# that says what is missing, and stays until it is closed. Along the way: the runtime finds
+# occlusion off and a black background in its environment, the user's own browser arguments kept;
+# a BrowserExecutableFolder policy for Tetsumado.scr picks a fixed-version runtime; and on the
+# sign-in (Winlogon) desktop the show says it cannot run there.
 # Usage: program_test.sh run.sh Tetsumado.scr stand_in_control.exe probe.exe (under with_display.sh)
 set -uo pipefail
 run=$1 program=$2 control=$3 probe=$4
@@ -39,9 +42,16 @@ grep -q '^Controller.MoveFocus(0)$' "$work/calls.log" || fail "the dialog did no
 # The log says which runtime it used, what became of the save and how the dialog ended.
 log=$(tr -d '\r' <"$data/tetsumado.log" 2>/dev/null | sed -n 's/^[0-9-]* [0-9:]* pid [0-9]* settings: //p')
 for expected in '^start: tetsumado 1\.0\.0 \(Windows x64 build, .*\), arguments "/c"$' \
+  '^session [0-9]+ \(console session [0-9a-z]+\), (locked|not locked|locked unknown); desktop Default, input desktop [A-Za-z-]+; (not elevated|elevated|elevation unknown)$' \
   '^WebView2 runtime 130\.0\.2849\.80 registered in HKLM \(32-bit view\), library .*\\130\.0\.2849\.80\\EBWebView\\x64\\EmbeddedBrowserWebView\.dll$' \
+  '^browser arguments "--disable-features=CalculateNativeWinOcclusion", default background FF000000$' \
   '^settings saved$' '^ends with code 0$'; do
   grep -Eq "$expected" <<<"$log" || fail "the log has no line like $expected: $log"
+done
+# The runtime finds occlusion off and an opaque black background in its environment at creation.
+for expected in 'environment: WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--disable-features=CalculateNativeWinOcclusion' \
+  'environment: WEBVIEW2_DEFAULT_BACKGROUND_COLOR=FF000000'; do
+  grep -qxF "$expected" "$work/calls.log" || fail "the runtime's environment at creation lacks $expected: $(grep '^environment' "$work/calls.log")"
 done
 
 # Waits until the program ($1) has written a line matching $2 on standard error, or has ended
@@ -138,9 +148,11 @@ grep -Eq '"dim": ?45' "$odd_data/settings.json" 2>/dev/null ||
 rm -rf "$odd_data"
 
 # 2. The show, with a runtime that fails to make a controller: one line, the window says what is
-# missing instead of staying black, and the show still ends as it always does, with 0.
+# missing instead of staying black, and the show still ends as it always does, with 0. The user's
+# own disabled features reach the runtime, with occlusion joining them.
 : >"$work/calls.log"
-TETSUMADO_STAND_IN_MODE=controller-fails timeout 300 "$run" "$program" /s 2>"$work/err" &
+WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--disable-features=Translate TETSUMADO_STAND_IN_MODE=controller-fails \
+  timeout 300 "$run" "$program" /s 2>"$work/err" &
 show=$!
 wait_for_line "$show" '^tetsumado: WebView2 could not' || fail "the failed show ended: $(cat "$work/err")"
 diagnostic=$(grep -v '^wine:' "$work/err" | tr -d '\r')
@@ -153,9 +165,12 @@ said=$(shown_text label "$show")
 wait "$show"
 status=$?
 [ "$status" -eq 0 ] || fail "the failed show ended with $status, not 0"
+grep -qxF 'environment: WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--disable-features=Translate,CalculateNativeWinOcclusion' \
+  "$work/calls.log" || fail "the user's arguments at creation: $(grep '^environment' "$work/calls.log")"
 
-# 3. Resting: the show's view follows the console display state (dimmed counts as seen), the
-# dialog's view its window being minimised. Each step waits for the call it must cause, then the
+# 3. Resting: the show's view follows the session's display status (dimmed counts as seen; the
+# console's display state, which a remote or switched-away session does not show, changes nothing),
+# the dialog's view its window being minimised. Each step waits for the call it must cause, then the
 # whole record of visibility calls is compared, so a call made twice or out of order shows.
 calls_of() { grep -c "^$1" "$work/calls.log"; }
 # Waits until the runtime has seen $1 at least $2 times, while the program $3 runs.
@@ -185,7 +200,8 @@ rest_case() {  # mode steps...: each step is "control arguments:expected call:it
   "$run" "$control" close || fail "$mode: cannot close the host window"
   wait "$host"
 }
-rest_case /s 'display 0:Controller.put_IsVisible(0):1' 'display 1:Controller.put_IsVisible(1):1' \
+rest_case /s 'console-display 0:CoreWebView2.Navigate(:1' 'display 1:CoreWebView2.Navigate(:1' \
+  'display 0:Controller.put_IsVisible(0):1' 'display 1:Controller.put_IsVisible(1):1' \
   'display 0:Controller.put_IsVisible(0):2' 'display 2:Controller.put_IsVisible(1):2' \
   'display 0:Controller.put_IsVisible(0):3'
 [ "$(visibility_calls)" = "Controller.put_IsVisible(0) Controller.put_IsVisible(1) Controller.put_IsVisible(0) Controller.put_IsVisible(1) Controller.put_IsVisible(0) " ] ||
@@ -193,6 +209,19 @@ rest_case /s 'display 0:Controller.put_IsVisible(0):1' 'display 1:Controller.put
 rest_case /c 'minimise:Controller.put_IsVisible(0):1' 'restore:Controller.put_IsVisible(1):1'
 [ "$(visibility_calls)" = "Controller.put_IsVisible(0) Controller.put_IsVisible(1) " ] ||
   fail "the dialog's visibility calls: $(visibility_calls)"
+
+# 3b. Only the BrowserExecutableFolder policy for Tetsumado.scr names a runtime: the program takes
+# it as a fixed-version runtime and says so in its log.
+"$run" "$control" policy-folder Tetsumado.scr || fail "cannot set the policy"
+: >"$work/calls.log"
+rm -f "$data/tetsumado.log"
+TETSUMADO_STAND_IN_REPLY='{"action":"cancel"}' timeout 300 "$run" "$program" /c 2>"$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "the dialog under the policy ended with $status: $(cat "$work/err")"
+grep -q '^CreateWebViewEnvironmentWithOptionsInternal(1, 1, ' "$work/calls.log" ||
+  fail "the policy's runtime was not started as a fixed-version one: $(grep Internal "$work/calls.log")"
+grep -Eq ' settings: WebView2 fixed-version runtime in .*\\130\.0\.2849\.80, named by the BrowserExecutableFolder policy in HKLM, value Tetsumado\.scr, library ' \
+  "$data/tetsumado.log" || fail "the log does not name the policy: $(cat "$data/tetsumado.log")"
 
 # 4. No runtime at all: one line, a notice over the dialog that says what is missing and offers
 # Microsoft's page, and the dialog stays open until its close button ends it.
@@ -209,5 +238,17 @@ case "$said" in
   *) fail "the notice without a runtime says: $said (the probe read: $probe_saw; stderr: $(cat "$work/err"))" ;;
 esac
 close_open_dialog "$dialog" "without a runtime"
+
+# 5. The sign-in screen's screen saver runs on the "Winlogon" desktop, where WebView2 does not run:
+# the log names the desktop, and the show's windows say the screen saver cannot run there instead of
+# asking for the runtime.
+rm -f "$data/tetsumado.log"
+"$run" "$control" on-desktop Winlogon "$(windows_path "$data/tetsumado.log")" "window shows: " \
+  "$windows_program" /s || fail "the show on the Winlogon desktop showed no reason"
+log=$(tr -d '\r' <"$data/tetsumado.log" 2>/dev/null | sed -n 's/^[0-9-]* [0-9:]* pid [0-9]* show: //p')
+for expected in '; desktop Winlogon, input desktop ' '^running on the sign-in desktop, where WebView2 does not run$' \
+  '^window shows: Kiriwa Line Tetsumado cannot run on the sign-in screen or under the system account: '; do
+  grep -Eq "$expected" <<<"$log" || fail "the show on the Winlogon desktop logged no line like $expected: $log"
+done
 
 exit $((failures > 0))

@@ -267,7 +267,7 @@ TEST_F(NewView, ReturnsNothingWhenTheRuntimeCannotStart) {
        "ok", "tetsumado: no installed WebView2 runtime was found\n"},
       {"the registered library is not a library",
        [] {
-         const std::wstring folder = testing::programFolder() + L"\\stand-in-runtime\\damaged\\1.0.0.0";
+         const std::wstring folder = testing::programFolder() + L"\\stand-in-runtime\\damaged\\130.0.0.0";
          std::filesystem::create_directories(std::filesystem::path(testing::libraryIn(folder)).parent_path());
          std::ofstream(std::filesystem::path(testing::libraryIn(folder))) << "not a library";
          testing::forgetAllRuntimes();

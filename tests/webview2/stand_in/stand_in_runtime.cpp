@@ -45,7 +45,7 @@ std::wstring environmentText(const wchar_t* name, bool* present = nullptr) {
   return found ? std::wstring(value, length) : std::wstring();
 }
 
-void record(std::string line) {
+void appendToLogFile(const std::string& line) {
   if (!logFile.empty()) {
     const HANDLE file = CreateFileW(logFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -56,6 +56,10 @@ void record(std::string line) {
       CloseHandle(file);
     }
   }
+}
+
+void record(std::string line) {
+  appendToLogFile(line);
   calls.push_back(std::move(line));
 }
 void fault(std::string line) {
@@ -534,10 +538,37 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   return TRUE;
 }
 
+// ---- what the runtime reads from its environment when an environment is created: the extra
+// browser arguments and the default background. Kept apart from the call record, one line each
+// ("NAME=value", or "NAME unset"), and written to the log file as "environment: " lines.
+
+namespace {
+
+std::string creationEnvironment;
+
+void recordCreationEnvironment() {
+  creationEnvironment.clear();
+  for (const wchar_t* name :
+       {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR"}) {
+    bool present = false;
+    const std::wstring value = environmentText(name, &present);
+    const std::string line = utf8(name) + (present ? "=" + utf8(value.c_str()) : std::string(" unset"));
+    creationEnvironment += line + "\n";
+    appendToLogFile("environment: " + line);
+  }
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) const char* standInCreationEnvironment() {
+  return creationEnvironment.c_str();
+}
+
 // The runtime's creation entry point, as the host's loader calls it.
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
     CreateWebViewEnvironmentWithOptionsInternal(unsigned char first, std::uint32_t runtimeKind,
                                                 const wchar_t* userDataFolder, void* options, void* handler) {
+  recordCreationEnvironment();
   record("CreateWebViewEnvironmentWithOptionsInternal(" + std::to_string(first) + ", " +
          std::to_string(runtimeKind) + ", " + utf8(userDataFolder) + ", " +
          (options ? "options" : "no options") + ")");
