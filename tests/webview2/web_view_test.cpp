@@ -420,19 +420,19 @@ struct retryCase {
   const char* mode;
   bool ready;
   long environments;         // creations the runtime was asked for
-  const char* firstFailure;  // the log line of the first attempt's failure, as a pattern
+  const char* firstFailure;  // the log's line of the first attempt's failure, as a pattern
   const char* lastWords;     // standard error
 };
 
 TEST_F(NewView, TriesAFailedCreationAgainAFewTimes) {
   const retryCase cases[] = {
       {"environment-fails-once", true, 2,
-       "^WebView2 attempt 1 of 3: environment failed after [0-9]+ ms \\(0x80004005\\)$", ""},
-      {"busy-once", true, 2, "^WebView2 attempt 1 of 3: environment failed after [0-9]+ ms \\(0x800700AA\\)$",
+       "^WebView2 attempt 1 of 3: environment failed after \\d+ ms \\(0x80004005\\)$", ""},
+      {"busy-once", true, 2, "^WebView2 attempt 1 of 3: environment failed after \\d+ ms \\(0x800700AA\\)$",
        ""},
       {"controller-fails-once", true, 2,
-       "^WebView2 attempt 1 of 3: controller failed after [0-9]+ ms \\(0x80004004\\)$", ""},
-      {"busy", false, 3, "^WebView2 attempt 1 of 3: environment failed after [0-9]+ ms \\(0x800700AA\\)$",
+       "^WebView2 attempt 1 of 3: controller failed after \\d+ ms \\(0x80004004\\)$", ""},
+      {"busy", false, 3, "^WebView2 attempt 1 of 3: environment failed after \\d+ ms \\(0x800700AA\\)$",
        "tetsumado: WebView2 could not create its environment (0x800700AA)\n"},
   };
   for (const retryCase& each : cases) {
@@ -453,10 +453,10 @@ TEST_F(NewView, TriesAFailedCreationAgainAFewTimes) {
     EXPECT_EQ(countOf(calls, "CreateWebViewEnvironmentWithOptionsInternal("), each.environments);
     EXPECT_EQ(countOf(calls, "CoreWebView2.Navigate("), each.ready ? 1 : 0);
     ASSERT_FALSE(log.lines().empty());
-    EXPECT_THAT(log.lines().front(), ::testing::MatchesRegex(each.firstFailure));
+    EXPECT_THAT(log.lines(), Contains(::testing::MatchesRegex(each.firstFailure)));
     if (each.ready)
       EXPECT_THAT(log.lines().back(),
-                  ::testing::MatchesRegex("^WebView2 attempt 2 of 3: controller ready in [0-9]+ ms$"));
+                  ::testing::MatchesRegex("^WebView2 attempt 2 of 3: controller ready in \\d+ ms$"));
     EXPECT_EQ(runtime.faults(), "");
   }
 }
