@@ -57,7 +57,7 @@ std::string attemptName(const webView& view) {
 // The outcome reaches the host from the message loop, outside the runtime's handlers: the host may
 // show a notice, whose modal loop must not run inside one.
 void finish(webView* view, creationOutcome outcome) {
-  win32::runLater(0, [view, outcome] {
+  win32::runSoon([view, outcome] {
     if (!view->Closed && view->OnOutcome) view->OnOutcome(outcome);
   });
 }
@@ -195,8 +195,10 @@ class controllerCompleted final
     core->add_WebMessageReceived(handler, &token);
     handler->Release();
     view_->Ready = true;
-    configure(*view_);
+    // Told before the page is opened, so that the host hears of the view before anything the
+    // page posts.
     finish(view_, {true, false, S_OK});
+    configure(*view_);
     return S_OK;
   }
 
@@ -332,7 +334,7 @@ webView* newView(HWND window, const std::filesystem::path& userDataFolder, std::
   // From the loop: the caller's next steps (more windows, the input watcher) wait for nothing the
   // runtime does, not even a creation call that is slow to return.
   webView* made = &view;
-  win32::runLater(0, [made] { startAttempt(made); });
+  win32::runSoon([made] { startAttempt(made); });
   return &view;
 }
 
