@@ -134,9 +134,9 @@ def start_show(scratch, monitors, env=None):
 
 
 def past_grace():
-    """Call once the page is drawn. The watcher started before the page could draw (the views
-    are made, then the watcher starts, then the loop runs) and looks at input 1.5 s later; no
-    event marks that moment, so allow it plainly, with room for a slow thread start."""
+    """Call once the page is drawn. The watcher started before the page could draw (with the
+    first window, before any view is ready) and looks at input 1.5 s later; no event marks that
+    moment, so allow it plainly, with room for a slow thread start."""
     time.sleep(2.5)
 
 
