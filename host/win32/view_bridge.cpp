@@ -5,6 +5,7 @@
 #include "event_log.h"
 
 #ifdef TETSUMADO_WEBVIEW2
+#include "error_code.h"
 #include "runtime_loader.h"
 #include "web_view.h"
 #endif
@@ -27,10 +28,27 @@ void logRuntimeOnce(const std::filesystem::path& userDataFolder) {
 
 }  // namespace
 
-bool openView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
-              messageCallback callback) {
+void openView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
+              messageCallback callback, viewCallback told) {
   logRuntimeOnce(userDataFolder);
-  return webview2::newView(window, userDataFolder, address, std::move(callback)) != nullptr;
+  webview2::newView(window, userDataFolder, address, std::move(callback),
+                    [told = std::move(told)](const webview2::creationOutcome& outcome) {
+                      if (outcome.Ready)
+                        told({viewEvent::ready, ""});
+                      else if (outcome.NoRuntime)
+                        told({viewEvent::noEngine, ""});
+                      else
+                        told({viewEvent::failed, errorCodeText(outcome.Error)});
+                    });
+}
+
+void reloadViewIn(HWND window) {
+  if (const webview2::webView* view = webview2::findView(window); view && view->hasController())
+    view->reload();
+}
+
+void closeViewIn(HWND window) {
+  if (webview2::webView* view = webview2::findView(window)) view->close();
 }
 
 void fitView(HWND window) {
@@ -50,11 +68,13 @@ void showViewTo(HWND window, bool seen) {
 
 #else
 
-bool openView(HWND, const std::filesystem::path&, std::string_view, messageCallback) {
+void openView(HWND, const std::filesystem::path&, std::string_view, messageCallback, viewCallback told) {
   std::fprintf(stderr, "tetsumado: this build has no WebView2 layer\n");
   logEvent("this build has no WebView2 layer");
-  return false;
+  told({viewEvent::noEngine, ""});
 }
+void reloadViewIn(HWND) {}
+void closeViewIn(HWND) {}
 void fitView(HWND) {}
 void focusViewIn(HWND) {}
 void showViewTo(HWND, bool) {}

@@ -10,9 +10,14 @@
 
 namespace tetsumado::win32 {
 
-// Returns once the view is ready (true) or has failed (false).
-bool openView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
-              messageCallback callback);
+// Starts the window's view and returns at once; told hears, once and from the message loop, how
+// its creation ended (ready, noEngine or failed with the error code).
+void openView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
+              messageCallback callback, viewCallback told);
+// Opens the view's page again, if the window has a view with a controller.
+void reloadViewIn(HWND window);
+// Gives the window's view up for good: closed now, or as it arrives.
+void closeViewIn(HWND window);
 // For WM_SIZE: the view, if the window has one with a controller, follows the client area.
 void fitView(HWND window);
 // Keyboard focus into the view, if the window has one with a controller.

@@ -15,8 +15,10 @@
 #include "event_log.h"
 #include "exported_function.h"
 #include "geometry.h"
+#include "page_report.h"
 #include "page_store.h"
 #include "session_facts.h"
+#include "run_later.h"
 #include "sight.h"
 #include "text_conversion.h"
 #include "user_texts.h"
@@ -55,9 +57,36 @@ constexpr UINT followParentMs = 250;
 // modal loop must not run inside the runtime's event handler.
 constexpr UINT pageMessageArrived = WM_APP + 0x31;
 
-std::map<HWND, messageCallback>& pageCallbacks() {
-  static std::map<HWND, messageCallback> callbacks;
-  return callbacks;
+// What a window's view reports to: the mode's callbacks, until its window is given a reason.
+struct viewLink {
+  messageCallback Callback;
+  viewCallback Told;
+  bool GivenUp = false;
+};
+
+std::map<HWND, viewLink>& viewLinks() {
+  static std::map<HWND, viewLink> links;
+  return links;
+}
+
+void tellMode(HWND window, const viewNews& news) {
+  const auto found = viewLinks().find(window);
+  if (found == viewLinks().end() || found->second.GivenUp || !found->second.Told) return;
+  const viewCallback told = found->second.Told;
+  told(news);
+}
+
+// The page's own reports go to the mode's view news; everything else it posts to the callback.
+void deliverPageText(HWND window, const std::string& text) {
+  const pageReport report = pageReportIn(text);
+  if (report != pageReport::none) {
+    tellMode(window, {report == pageReport::drawn ? viewEvent::drawn : viewEvent::resting, ""});
+    return;
+  }
+  const auto found = viewLinks().find(window);
+  if (found == viewLinks().end() || !found->second.Callback) return;
+  const messageCallback callback = found->second.Callback;
+  callback(text);
 }
 
 // The colours of the pages: light text on black.
@@ -202,8 +231,7 @@ LRESULT CALLBACK wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
     case pageMessageArrived: {
       std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-      const auto found = pageCallbacks().find(window);
-      if (found != pageCallbacks().end()) found->second(*text);
+      deliverPageText(window, *text);
       return 0;
     }
     case WM_SETCURSOR:
@@ -351,27 +379,36 @@ class win32Platform final : public platform {
     DwmSetWindowAttribute(hwndOf(window), 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof dark);
   }
 
-  bool newView(windowHandle window, const std::string& address, messageCallback callback) override {
-    messageCallback deferred;
-    if (callback) {
-      pageCallbacks()[hwndOf(window)] = std::move(callback);
-      deferred = [window](std::string_view text) {
-        PostMessageW(hwndOf(window), pageMessageArrived, 0, reinterpret_cast<LPARAM>(new std::string(text)));
-      };
-    }
+  void newView(windowHandle window, const std::string& address, messageCallback callback,
+               viewCallback told) override {
+    const HWND own = hwndOf(window);
+    viewLinks()[own] = {std::move(callback), std::move(told), false};
+    messageCallback deferred = [own](std::string_view text) {
+      PostMessageW(own, pageMessageArrived, 0, reinterpret_cast<LPARAM>(new std::string(text)));
+    };
     // The profile goes where the pages went: a data folder that refuses pages refuses it too.
     const std::filesystem::path fallback = processPages().fallback();
     const std::filesystem::path profileBase = fallback.empty() ? dataDir() : fallback;
-    const bool ready = openView(hwndOf(window), profileBase / "WebView2", address, std::move(deferred));
-    // The runtime makes a view visible; one nobody could see while it was made rests from the start.
-    if (ready && !pageSeen(sights()[hwndOf(window)])) showViewTo(hwndOf(window), false);
-    return ready;
+    openView(own, profileBase / "WebView2", address, std::move(deferred), [own](const viewNews& news) {
+      // The runtime makes a view visible; one nobody could see while it was made rests from the start.
+      if (news.Event == viewEvent::ready && !pageSeen(sights()[own])) showViewTo(own, false);
+      tellMode(own, news);
+    });
+  }
+
+  void reloadView(windowHandle window) override { reloadViewIn(hwndOf(window)); }
+
+  void runAfter(std::uint32_t milliseconds, std::function<void()> task) override {
+    runLater(milliseconds, std::move(task));
   }
 
   // A static control of our own, so that the text is the system's and any tool can read it back.
   void showReason(windowHandle handle, std::string_view given) override {
     HWND window = hwndOf(handle);
     const std::string text = reasonHere(window, given);
+    // The text takes the view's place for good.
+    viewLinks()[window].GivenUp = true;
+    closeViewIn(window);
     RECT client{};
     GetClientRect(window, &client);
     const int width = client.right - client.left;

@@ -5,8 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,28 @@ using testing::standIn;
 const std::wstring userDataFolder = L"C:\\Users\\Jo \u5c71\u7530\\AppData\\Local\\TetsumadoSaver\\WebView2";
 const std::string address =
     "file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html?clock=12&dim=20";
+
+// Starts the view and runs the thread's messages, as the host's loop would, until its creation has
+// ended (within a minute); the view once it is ready, nullptr when it is not. outcome, when given,
+// receives how the creation ended.
+webView* openAndWait(HWND window, const std::wstring& folder, std::string_view page,
+                     messageCallback onMessage = {}, creationOutcome* outcome = nullptr) {
+  std::optional<creationOutcome> ended;
+  webView* view = newView(window, folder, page, std::move(onMessage),
+                          [&ended](const creationOutcome& made) { ended = made; });
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  MSG message;
+  while (!ended && GetTickCount64() < deadline) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+    while (!ended && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  if (!ended) return nullptr;
+  if (outcome) *outcome = *ended;
+  return ended->Ready ? view : nullptr;
+}
 
 class NewView : public ::testing::Test {
  protected:
@@ -57,7 +81,7 @@ std::vector<std::string> documentedSequence(HWND window, const std::string& boun
 TEST_F(NewView, MakesTheDocumentedCallsInOrder) {
   const standIn runtime;
   const HWND window = testing::makeWindow(640, 480);
-  webView* view = newView(window, userDataFolder, address);
+  webView* view = openAndWait(window, userDataFolder, address);
   ASSERT_NE(view, nullptr);
   EXPECT_THAT(runtime.calls(), ElementsAreArray(documentedSequence(window, "0, 0, 640, 480")));
   EXPECT_EQ(runtime.faults(), "");
@@ -67,7 +91,7 @@ TEST_F(NewView, MakesTheDocumentedCallsInOrder) {
 
 TEST_F(NewView, KeepsWhatItUsesAndReleasesTheRest) {
   const standIn runtime;
-  ASSERT_NE(newView(testing::makeWindow(300, 200), userDataFolder, address), nullptr);
+  ASSERT_NE(openAndWait(testing::makeWindow(300, 200), userDataFolder, address), nullptr);
   // The environment, the controller and the web view are kept for good (the web view also
   // counts the controller's own reference); the settings object and the second controller
   // interface were borrowed and given back.
@@ -81,7 +105,7 @@ TEST_F(NewView, KeepsWhatItUsesAndReleasesTheRest) {
 TEST_F(NewView, FollowsTheClientRectangleAndMovesTheFocus) {
   const standIn runtime;
   const HWND window = testing::makeWindow(640, 480);
-  webView* view = newView(window, userDataFolder, address);
+  webView* view = openAndWait(window, userDataFolder, address);
   ASSERT_NE(view, nullptr);
   const std::size_t before = runtime.calls().size();
   SetWindowPos(window, nullptr, 0, 0, 1024, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -93,7 +117,7 @@ TEST_F(NewView, FollowsTheClientRectangleAndMovesTheFocus) {
 }
 
 // Like the host's window procedure: a resize sets the web view's bounds once it has a controller,
-// and a request posted before the creation resizes the window while newView still waits.
+// and a request posted before the creation resizes the window while the creation is under way.
 constexpr UINT resizeLater = WM_APP + 1;
 LRESULT CALLBACK resizingWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == resizeLater)
@@ -107,7 +131,7 @@ TEST_F(NewView, KeepsTheWindowsRunningWhileItWaits) {
   const standIn runtime;
   const HWND window = testing::makeWindow(640, 480, resizingWindowProcedure);
   PostMessageW(window, resizeLater, 0, 0);
-  ASSERT_NE(newView(window, userDataFolder, address), nullptr);
+  ASSERT_NE(openAndWait(window, userDataFolder, address), nullptr);
   // The resize ran inside the wait, found no controller yet, and the bounds come out right.
   EXPECT_THAT(runtime.calls(), ElementsAreArray(documentedSequence(window, "0, 0, 500, 300")));
 }
@@ -127,7 +151,7 @@ TEST_F(NewView, SkipsWhatAnOlderRuntimeDoesNotOffer) {
     SCOPED_TRACE(each.mode);
     const standIn runtime(each.mode);
     const HWND window = testing::makeWindow(320, 240);
-    ASSERT_NE(newView(window, userDataFolder, address), nullptr);
+    ASSERT_NE(openAndWait(window, userDataFolder, address), nullptr);
     std::vector<std::string> expected;
     for (const std::string& call : documentedSequence(window, "0, 0, 320, 240"))
       if (std::find(each.missing.begin(), each.missing.end(), call) == each.missing.end())
@@ -177,8 +201,8 @@ TEST_F(NewView, PassesOnMessagesOnlyFromItsOwnPage) {
     SCOPED_TRACE(each.name);
     standIn runtime;
     std::vector<std::string> received;
-    ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, address,
-                      [&](std::string_view text) { received.emplace_back(text); }),
+    ASSERT_NE(openAndWait(testing::makeWindow(200, 100), userDataFolder, address,
+                          [&](std::string_view text) { received.emplace_back(text); }),
               nullptr);
     runtime.deliver(each.source, each.text);
     EXPECT_THAT(received, ElementsAreArray(each.received));
@@ -211,8 +235,8 @@ TEST_F(NewView, TakesItsPagesMessagesHoweverTheRuntimeSpellsTheAddress) {
     SCOPED_TRACE(each.opened);
     standIn runtime;
     std::vector<std::string> received;
-    ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, each.opened,
-                      [&](std::string_view text) { received.emplace_back(text); }),
+    ASSERT_NE(openAndWait(testing::makeWindow(200, 100), userDataFolder, each.opened,
+                          [&](std::string_view text) { received.emplace_back(text); }),
               nullptr);
     EXPECT_EQ(runtime.document(), each.spelled);
     runtime.deliver(nullptr, L"{\"action\":\"save\",\"dim\":20}");
@@ -228,8 +252,8 @@ TEST_F(NewView, TakesItsPagesMessagesHoweverTheRuntimeSpellsTheAddress) {
 TEST_F(NewView, DropsMessagesFromAnythingButTheTopDocument) {
   standIn runtime;
   std::vector<std::string> received;
-  ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, address,
-                    [&](std::string_view text) { received.emplace_back(text); }),
+  ASSERT_NE(openAndWait(testing::makeWindow(200, 100), userDataFolder, address,
+                        [&](std::string_view text) { received.emplace_back(text); }),
             nullptr);
   runtime.deliverBeside(L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/tetsumado.html",
                         L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html",
@@ -240,7 +264,7 @@ TEST_F(NewView, DropsMessagesFromAnythingButTheTopDocument) {
 
 TEST_F(NewView, WithoutACallbackIgnoresMessagesUnread) {
   standIn runtime;
-  ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, address), nullptr);
+  ASSERT_NE(openAndWait(testing::makeWindow(200, 100), userDataFolder, address), nullptr);
   runtime.deliver(L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html", L"hello");
   EXPECT_THAT(runtime.calls(), Not(Contains(HasSubstr("WebMessageReceivedEventArgs"))));
   EXPECT_EQ(runtime.faults(), "");
@@ -287,7 +311,7 @@ TEST_F(NewView, ReturnsNothingWhenTheRuntimeCannotStart) {
     each.arrange();
     const HWND window = testing::makeWindow(200, 100);
     ::testing::internal::CaptureStderr();
-    webView* view = newView(window, userDataFolder, address);
+    webView* view = openAndWait(window, userDataFolder, address);
     const std::string diagnostic = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(view, nullptr);
     EXPECT_EQ(diagnostic, each.diagnostic);
@@ -305,7 +329,7 @@ TEST_F(NewView, AnAddressThatIsNotUtf8OpensNothing) {
   const standIn runtime;
   const HWND window = testing::makeWindow(200, 100);
   ::testing::internal::CaptureStderr();
-  webView* view = newView(window, userDataFolder, "file:///C:/Users/Jo/\xC3(/settings.html");
+  webView* view = openAndWait(window, userDataFolder, "file:///C:/Users/Jo/\xC3(/settings.html");
   const std::string diagnostic = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(view, nullptr);
   EXPECT_EQ(diagnostic, "tetsumado: the page address is not UTF-8 text\n");
@@ -318,14 +342,23 @@ TEST_F(NewView, AWindowItNeverSawHasNoRecord) {
   EXPECT_EQ(findView(testing::makeWindow(10, 10)), nullptr);
 }
 
-TEST_F(NewView, AQuitMessageEndsTheWaitAndStaysForTheCallersLoop) {
+// newView runs no loop of its own: it returns before the runtime is even asked, and a quit message
+// posted before it stays for the caller's loop.
+TEST_F(NewView, WaitsForNothingAndLeavesTheQuitMessageToTheCallersLoop) {
   const standIn runtime("never-completes");
   const HWND window = testing::makeWindow(200, 100);
   PostQuitMessage(7);
-  EXPECT_EQ(newView(window, userDataFolder, address), nullptr);
+  bool told = false;
+  webView* view =
+      newView(window, userDataFolder, address, {}, [&told](const creationOutcome&) { told = true; });
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->Ready);
+  EXPECT_FALSE(told);
+  EXPECT_THAT(runtime.calls(), IsEmpty());
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
+  view->close();
 }
 
 // ---- failures reported by a completion: a diagnostic, no view, and the window left to say why
@@ -350,7 +383,7 @@ TEST_F(NewView, ReturnsNothingWhenACompletionReportsFailure) {
     const standIn runtime(each.mode);
     const HWND window = testing::makeWindow(200, 100);
     ::testing::internal::CaptureStderr();
-    webView* view = newView(window, userDataFolder, address);
+    webView* view = openAndWait(window, userDataFolder, address);
     const std::string diagnostic = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(view, nullptr);
     EXPECT_THAT(diagnostic, ::testing::ContainsRegex(each.diagnostic));
@@ -361,6 +394,143 @@ TEST_F(NewView, ReturnsNothingWhenACompletionReportsFailure) {
     EXPECT_THAT(runtime.calls(), Not(Contains(HasSubstr("Navigate"))));
     EXPECT_EQ(runtime.faults(), "");
   }
+}
+
+// ---- slow and troubled runtimes: a second chance, and views that come up side by side
+
+// The diagnostic sink's lines (the host's log) while it is alive.
+class sinkLines {
+ public:
+  sinkLines() {
+    setDiagnosticSink([this](const std::string& line) { lines_.push_back(line); });
+  }
+  ~sinkLines() { setDiagnosticSink({}); }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+long countOf(const std::vector<std::string>& calls, const std::string& start) {
+  return std::count_if(calls.begin(), calls.end(),
+                       [&](const std::string& call) { return call.rfind(start, 0) == 0; });
+}
+
+struct retryCase {
+  const char* mode;
+  bool ready;
+  long environments;         // creations the runtime was asked for
+  const char* firstFailure;  // the log's line of the first attempt's failure, as a pattern
+  const char* lastWords;     // standard error
+};
+
+TEST_F(NewView, TriesAFailedCreationAgainAFewTimes) {
+  const retryCase cases[] = {
+      {"environment-fails-once", true, 2,
+       "^WebView2 attempt 1 of 3: environment failed after \\d+ ms \\(0x80004005\\)$", ""},
+      {"busy-once", true, 2, "^WebView2 attempt 1 of 3: environment failed after \\d+ ms \\(0x800700AA\\)$",
+       ""},
+      {"controller-fails-once", true, 2,
+       "^WebView2 attempt 1 of 3: controller failed after \\d+ ms \\(0x80004004\\)$", ""},
+      {"busy", false, 3, "^WebView2 attempt 1 of 3: environment failed after \\d+ ms \\(0x800700AA\\)$",
+       "tetsumado: WebView2 could not create its environment (0x800700AA)\n"},
+  };
+  for (const retryCase& each : cases) {
+    SCOPED_TRACE(each.mode);
+    const standIn runtime(each.mode);
+    const sinkLines log;
+    const HWND window = testing::makeWindow(320, 240);
+    creationOutcome outcome;
+    ::testing::internal::CaptureStderr();
+    webView* view = openAndWait(window, userDataFolder, address, {}, &outcome);
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(view != nullptr, each.ready);
+    EXPECT_EQ(outcome.Ready, each.ready);
+    EXPECT_FALSE(outcome.NoRuntime);
+    if (!each.ready) EXPECT_EQ(outcome.Error, static_cast<HRESULT>(0x800700AA));
+    EXPECT_EQ(stderrText, each.lastWords);
+    const std::vector<std::string> calls = runtime.calls();
+    EXPECT_EQ(countOf(calls, "CreateWebViewEnvironmentWithOptionsInternal("), each.environments);
+    EXPECT_EQ(countOf(calls, "CoreWebView2.Navigate("), each.ready ? 1 : 0);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_THAT(log.lines(), Contains(::testing::MatchesRegex(each.firstFailure)));
+    if (each.ready)
+      EXPECT_THAT(log.lines().back(),
+                  ::testing::MatchesRegex("^WebView2 attempt 2 of 3: controller ready in \\d+ ms$"));
+    EXPECT_EQ(runtime.faults(), "");
+  }
+}
+
+TEST_F(NewView, WithoutARuntimeTriesNothingAgain) {
+  const standIn runtime;
+  testing::forgetAllRuntimes();
+  creationOutcome outcome;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(openAndWait(testing::makeWindow(200, 100), userDataFolder, address, {}, &outcome), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tetsumado: no installed WebView2 runtime was found\n");
+  EXPECT_TRUE(outcome.NoRuntime);
+  EXPECT_THAT(runtime.calls(), IsEmpty());
+}
+
+// Both views are asked for before either is ready: a slow one holds up no other.
+TEST_F(NewView, ViewsComeUpSideBySide) {
+  const standIn runtime("environment-late:300");
+  const HWND first = testing::makeWindow(200, 100);
+  const HWND second = testing::makeWindow(200, 100);
+  int ready = 0;
+  newView(first, userDataFolder, address, {}, [&](const creationOutcome& made) { ready += made.Ready; });
+  ASSERT_NE(openAndWait(second, userDataFolder, address), nullptr);
+  const std::vector<std::string> calls = runtime.calls();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_THAT(calls[0], HasSubstr("CreateWebViewEnvironmentWithOptionsInternal("));
+  EXPECT_THAT(calls[1], HasSubstr("CreateWebViewEnvironmentWithOptionsInternal("));
+  // The first window's view is done by now too, or arrives with the next messages.
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  MSG message;
+  while (ready == 0 && GetTickCount64() < deadline) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  EXPECT_EQ(ready, 1);
+  EXPECT_TRUE(findView(first)->Ready);
+}
+
+TEST_F(NewView, ReloadsAndClosesOnRequest) {
+  const standIn runtime;
+  const HWND window = testing::makeWindow(200, 100);
+  webView* view = openAndWait(window, userDataFolder, address);
+  ASSERT_NE(view, nullptr);
+  const std::size_t before = runtime.calls().size();
+  view->reload();
+  view->close();
+  view->reload();
+  const std::vector<std::string> calls = runtime.calls();
+  EXPECT_THAT(std::vector<std::string>(calls.begin() + before, calls.end()),
+              ElementsAreArray({"CoreWebView2.Reload", "Controller.Close"}));
+  EXPECT_FALSE(view->hasController());
+  EXPECT_EQ(runtime.faults(), "");
+}
+
+// A view the host gave up on while it was being made never shows, and the host hears nothing more
+// of it.
+TEST_F(NewView, AViewGivenUpWhileBeingMadeNeverShows) {
+  const standIn runtime("environment-late:200");
+  const HWND window = testing::makeWindow(200, 100);
+  bool told = false;
+  webView* view =
+      newView(window, userDataFolder, address, {}, [&told](const creationOutcome&) { told = true; });
+  // Once the environment was asked for, give up; a second view, made after, marks the time.
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  MSG message;
+  while (runtime.calls().empty() && GetTickCount64() < deadline) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  view->close();
+  ASSERT_NE(openAndWait(testing::makeWindow(200, 100), userDataFolder, address), nullptr);
+  EXPECT_FALSE(told);
+  EXPECT_FALSE(view->hasController());
+  EXPECT_EQ(countOf(runtime.calls(), "CoreWebView2.Navigate("), 1);
 }
 
 }  // namespace

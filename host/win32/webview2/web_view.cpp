@@ -10,6 +10,7 @@
 #include "document_address.h"
 #include "error_code.h"
 #include "interfaces.h"
+#include "run_later.h"
 #include "runtime_loader.h"
 #include "text_conversion.h"
 
@@ -40,11 +41,54 @@ void diagnose(const std::string& line) {
   if (diagnosticSink()) diagnosticSink()(line);
 }
 
-// WebView2 failed after accepting the creation: the view stays unmade and its window says why
-// (the host's part); the wait for it ends.
-HRESULT failCreation(webView* view, const char* what, HRESULT error) {
-  diagnose(std::string("WebView2 could not ") + what + " (" + win32::errorCodeText(error) + ")");
+// For the log only: how each attempt went.
+void note(const std::string& line) {
+  if (diagnosticSink()) diagnosticSink()(line);
+}
+
+unsigned long long stepMs(const webView& view) {
+  return GetTickCount64() - view.StepStarted;
+}
+
+std::string attemptName(const webView& view) {
+  return "WebView2 attempt " + std::to_string(view.Attempt) + " of " + std::to_string(creationAttempts);
+}
+
+// The outcome reaches the host from the message loop, outside the runtime's handlers: the host may
+// show a notice, whose modal loop must not run inside one.
+void finish(webView* view, creationOutcome outcome) {
+  win32::runSoon([view, outcome] {
+    if (!view->Closed && view->OnOutcome) view->OnOutcome(outcome);
+  });
+}
+
+void startAttempt(webView* view);
+
+void dropEnvironment(webView* view) {
+  if (view->Environment) view->Environment->Release();
+  view->Environment = nullptr;
+}
+
+// One attempt failed at step (for the log); the next starts afresh after a rest, or, after the
+// last, the view stays unmade with lastWords on standard error and its window says why (the
+// host's part).
+void attemptFailed(webView* view, const char* step, HRESULT error, const std::string& lastWords) {
+  note(attemptName(*view) + ": " + step + " failed after " + std::to_string(stepMs(*view)) + " ms (" +
+       win32::errorCodeText(error) + ")");
+  dropEnvironment(view);
+  if (view->Closed) return;
+  if (view->Attempt < creationAttempts) {
+    win32::runLater(creationRetryMs, [view] { startAttempt(view); });
+    return;
+  }
+  diagnose(lastWords);
   view->Failed = true;
+  finish(view, {false, false, error});
+}
+
+HRESULT failCreation(webView* view, const char* step, const char* what, HRESULT error) {
+  attemptFailed(view, step, error,
+                std::string("WebView2 could not ") + what + " (" + win32::errorCodeText(error) + ")");
   return S_OK;
 }
 
@@ -115,15 +159,24 @@ class messageReceived final
   webView* view_;
 };
 
+void configure(const webView& view);
+
 class controllerCompleted final
     : public handlerObject<controllerCompleted, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                            iidControllerCompletedHandler> {
  public:
-  explicit controllerCompleted(webView* view) : view_(view) {}
+  controllerCompleted(webView* view, int attempt) : view_(view), attempt_(attempt) {}
 
   HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Controller* controller) noexcept override {
-    if (FAILED(errorCode)) return failCreation(view_, "create the web view's controller", errorCode);
-    if (!controller) return failCreation(view_, "create the web view's controller", E_POINTER);
+    if (view_->Attempt != attempt_) return S_OK;
+    if (FAILED(errorCode))
+      return failCreation(view_, "controller", "create the web view's controller", errorCode);
+    if (!controller) return failCreation(view_, "controller", "create the web view's controller", E_POINTER);
+    // A view the host gave up on while it was being made is not shown after all.
+    if (view_->Closed) {
+      controller->Close();
+      return S_OK;
+    }
     controller->AddRef();
     view_->Controller = controller;
     ICoreWebView2* core = nullptr;
@@ -132,30 +185,39 @@ class controllerCompleted final
       // A controller without its web view would only cover the window's reason.
       view_->Controller = nullptr;
       controller->Release();
-      return failCreation(view_, "hand over the core web view", FAILED(got) ? got : E_POINTER);
+      return failCreation(view_, "core web view", "hand over the core web view",
+                          FAILED(got) ? got : E_POINTER);
     }
+    note(attemptName(*view_) + ": controller ready in " + std::to_string(stepMs(*view_)) + " ms");
     view_->CoreWebView = core;
     auto* handler = new messageReceived(view_);
     eventToken token{};
     core->add_WebMessageReceived(handler, &token);
     handler->Release();
     view_->Ready = true;
+    // Told before the page is opened, so that the host hears of the view before anything the
+    // page posts.
+    finish(view_, {true, false, S_OK});
+    configure(*view_);
     return S_OK;
   }
 
  private:
   webView* view_;
+  int attempt_;
 };
 
 class environmentCompleted final
     : public handlerObject<environmentCompleted, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                            iidEnvironmentCompletedHandler> {
  public:
-  explicit environmentCompleted(webView* view) : view_(view) {}
+  environmentCompleted(webView* view, int attempt) : view_(view), attempt_(attempt) {}
 
   HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Environment* result) noexcept override {
-    if (FAILED(errorCode)) return failCreation(view_, "create its environment", errorCode);
-    if (!result) return failCreation(view_, "create its environment", E_POINTER);
+    if (view_->Attempt != attempt_ || view_->Closed) return S_OK;
+    if (FAILED(errorCode)) return failCreation(view_, "environment", "create its environment", errorCode);
+    if (!result) return failCreation(view_, "environment", "create its environment", E_POINTER);
+    note(attemptName(*view_) + ": environment ready in " + std::to_string(stepMs(*view_)) + " ms");
     // Microsoft's loader hands on the environment interface it asks the runtime for, not the
     // pointer the runtime passes in; we stand in for that loader, so we ask the same way.
     ICoreWebView2Environment* environment = nullptr;
@@ -165,35 +227,43 @@ class environmentCompleted final
       environment->AddRef();
     }
     view_->Environment = environment;
-    auto* handler = new controllerCompleted(view_);
+    view_->StepStarted = GetTickCount64();
+    auto* handler = new controllerCompleted(view_, attempt_);
     const HRESULT started = environment->CreateCoreWebView2Controller(view_->Window, handler);
     handler->Release();
-    // No completion follows a refusal, and the creation's wait would never end.
-    if (FAILED(started)) return failCreation(view_, "start creating the web view's controller", started);
+    // No completion follows a refusal: the attempt ends here.
+    if (FAILED(started))
+      return failCreation(view_, "controller start", "start creating the web view's controller", started);
     return S_OK;
   }
 
  private:
   webView* view_;
+  int attempt_;
 };
 
-// The nested loop of newView: the runtime completes the creation from the thread's messages.
-void waitUntilReady(const webView& view) {
-  MSG message;
-  while (!view.Ready && !view.Failed) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      // The quit message belongs to the caller's loop as well.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    if (got == -1) return;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+// Microsoft's loader answers "not found" when no runtime is installed; nothing else will come of
+// trying again.
+constexpr HRESULT noRuntimeFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+
+void startAttempt(webView* view) {
+  if (view->Closed) return;
+  ++view->Attempt;
+  view->StepStarted = GetTickCount64();
+  auto* handler = new environmentCompleted(view, view->Attempt);
+  const creationStart start = createEnvironment(view->UserDataFolder, handler);
+  handler->Release();
+  if (start.Result == noRuntimeFound) {
+    diagnose(start.Problem);
+    view->Failed = true;
+    finish(view, {false, true, start.Result});
+    return;
   }
+  if (FAILED(start.Result)) attemptFailed(view, "environment start", start.Result, start.Problem);
 }
 
-void configure(const webView& view, const std::wstring& address) {
+void configure(const webView& view) {
+  const std::wstring address = win32::wideFrom(view.Address).value_or(std::wstring());
   ICoreWebView2Controller2* controller2 = nullptr;
   if (SUCCEEDED(view.Controller->QueryInterface(iidController2, reinterpret_cast<void**>(&controller2))) &&
       controller2) {
@@ -229,31 +299,42 @@ void webView::showToRuntime(bool visible) const {
   if (Controller) Controller->put_IsVisible(visible ? TRUE : FALSE);
 }
 
+void webView::reload() const {
+  if (Controller && CoreWebView) CoreWebView->Reload();
+}
+
+void webView::close() {
+  Closed = true;
+  Ready = false;
+  if (Controller) {
+    Controller->Close();
+    Controller->Release();
+  }
+  if (CoreWebView) CoreWebView->Release();
+  Controller = nullptr;
+  CoreWebView = nullptr;
+}
+
 webView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
-                 messageCallback onMessage) {
+                 messageCallback onMessage, outcomeCallback onOutcome) {
   auto& view = *records().emplace_back(std::make_unique<webView>());
   view.Window = window;
   view.UserDataFolder = userDataFolder.wstring();
   view.Address = std::string(address);
   view.OnMessage = std::move(onMessage);
+  view.OnOutcome = std::move(onOutcome);
   viewTable()[window] = &view;
   // Bytes that are not UTF-8 name no page of ours; nothing is opened in their place.
-  const std::optional<std::wstring> wideAddress = win32::wideFrom(address);
-  if (!wideAddress) {
+  if (!win32::wideFrom(address)) {
     diagnose("the page address is not UTF-8 text");
-    return nullptr;
+    view.Failed = true;
+    finish(&view, {false, false, E_INVALIDARG});
+    return &view;
   }
-
-  auto* handler = new environmentCompleted(&view);
-  const creationStart start = createEnvironment(view.UserDataFolder, handler);
-  handler->Release();
-  if (FAILED(start.Result)) {
-    diagnose(start.Problem);
-    return nullptr;
-  }
-  waitUntilReady(view);
-  if (!view.Ready) return nullptr;
-  configure(view, *wideAddress);
+  // From the loop: the caller's next steps (more windows, the input watcher) wait for nothing the
+  // runtime does, not even a creation call that is slow to return.
+  webView* made = &view;
+  win32::runSoon([made] { startAttempt(made); });
   return &view;
 }
 

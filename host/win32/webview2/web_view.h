@@ -5,16 +5,20 @@
 // Everything here runs on the thread that owns the windows and runs their message loop; that
 // thread must be a COM single-threaded apartment (CoInitializeEx, COINIT_APARTMENTTHREADED).
 //
-//   webView* view = newView(window, userDataFolder, address, onMessage);
-//     Creates the control in the window, makes it paint black until the page paints, switches
-//     off context menus, developer tools, zooming and the status bar, sizes it to the client
-//     rectangle and opens the address (UTF-8, as fileURL builds it). Returns once the control is
-//     ready, with the record, or once creation has failed, with nullptr. While it waits it runs a
-//     nested message loop, so the thread's window procedures keep running (a WM_SIZE in that time
-//     finds no controller yet). An address that is not UTF-8, no runtime, a runtime that refuses
-//     at once, or a failure that WebView2 reports while completing the creation: one line on
-//     standard error, nullptr, and the window is the host's to fill (it says why). A quit message
-//     during the wait ends it with nullptr and is posted again for the caller's loop.
+//   webView* view = newView(window, userDataFolder, address, onMessage, onOutcome);
+//     Starts making the control in the window and returns its record at once; nothing is waited
+//     for. The creation begins from the thread's message loop, so several views come up side by
+//     side. Once made, the control paints black until the page paints, has context menus,
+//     developer tools, zooming and the status bar switched off, fills the client rectangle and
+//     opens the address (UTF-8, as fileURL builds it).
+//     A creation that fails, other than for want of a runtime, is tried again from the start
+//     (environment, then controller) a few times, a few hundred milliseconds apart; every attempt,
+//     its result and how long it took goes to the diagnostic sink (not to standard error).
+//     onOutcome hears once, from the message loop and never from inside the runtime's own
+//     handlers, whether the view is ready or why it is not: no runtime found (nothing is retried),
+//     or the last attempt's error, after one line on standard error (an address that is not UTF-8,
+//     a runtime that refuses at once, a failure that WebView2 reports while completing the
+//     creation). The window is then the host's to fill.
 //
 //   findView(window)
 //     The record newView made for the window, kept for the life of the process even when the
@@ -24,7 +28,10 @@
 //   view->moveFocus()     keyboard focus into the page (the programmatic reason).
 //   view->showToRuntime(visible)   tells the runtime whether anyone can see the page: an invisible
 //     view stops drawing and the page's document reads as hidden.
-//     All three do nothing while the record has no controller.
+//   view->reload()        opens the page again.
+//     All four do nothing while the record has no controller.
+//   view->close()         gives the view up: a ready control is closed, one still being made is
+//     closed as it arrives, no attempt follows and onOutcome is not called any more.
 //
 //   onMessage(text)
 //     Called on the same thread, from the message loop, for every web message the page posts, as
@@ -33,7 +40,7 @@
 //     the view may have reached are dropped. May be empty: the page's messages are then ignored.
 //     It must not throw: an exception cannot cross back into the runtime, and ends the process.
 //
-// Records, controls and handlers are never destroyed; the host ends by ending the process.
+// Records and handlers are never destroyed; the host ends by ending the process.
 #include <windows.h>
 
 #include <filesystem>
@@ -49,25 +56,43 @@ struct ICoreWebView2Environment;
 
 using messageCallback = std::function<void(std::string_view text)>;
 
+// How a view's creation ended.
+struct creationOutcome {
+  bool Ready = false;
+  bool NoRuntime = false;  // no installed runtime was found, so nothing was tried
+  HRESULT Error = S_OK;    // otherwise, why the last attempt failed
+};
+using outcomeCallback = std::function<void(const creationOutcome& outcome)>;
+
 struct webView {
   HWND Window = nullptr;
   std::wstring UserDataFolder;
   std::string Address;
   messageCallback OnMessage;
+  outcomeCallback OnOutcome;
   ICoreWebView2Environment* Environment = nullptr;
   ICoreWebView2Controller* Controller = nullptr;
   ICoreWebView2* CoreWebView = nullptr;
   bool Ready = false;
-  bool Failed = false;  // the runtime reported a failure while completing the creation
+  bool Failed = false;                 // every attempt failed
+  bool Closed = false;                 // given up by the host
+  int Attempt = 0;                     // the attempt under way, from 1
+  unsigned long long StepStarted = 0;  // when the current step of the attempt began (GetTickCount64)
 
   bool hasController() const { return Controller != nullptr; }
   void fitToClient() const;
   void moveFocus() const;
   void showToRuntime(bool visible) const;
+  void reload() const;
+  void close();
 };
 
+// How often a creation is tried, and how long it rests between attempts.
+inline constexpr int creationAttempts = 3;
+inline constexpr unsigned creationRetryMs = 400;
+
 webView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
-                 messageCallback onMessage = {});
+                 messageCallback onMessage = {}, outcomeCallback onOutcome = {});
 
 webView* findView(HWND window);
 

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -296,6 +297,93 @@ void later(std::function<void()> task) {
                reinterpret_cast<LPARAM>(new std::function<void()>(std::move(task))));
 }
 
+// ---- slow and troubled runtimes
+//
+// Modes that make the stand-in behave as the real runtime does on slow or troubled machines:
+//   environment-late:MS    the environment completes MS milliseconds late (controllers at once)
+//   environment-fails-once, controller-fails-once   the first completion reports a failure, the
+//                          rest succeed
+//   busy-once, busy        the environment completes with 0x800700AA (the profile is in use by
+//                          another process), the first time only or every time
+//   never-completes        no environment completion ever comes
+//   first-controller-hangs the first controller never completes; later ones do
+//   page-never-draws       the train page never tells that it drew, not even when reloaded
+//   page-draws-after-reload   the train page tells only once reloaded
+// In every other mode the train page (tetsumado.html) tells that it drew as soon as it is opened,
+// as the real page does once on screen.
+
+constexpr HRESULT busyProfile = static_cast<HRESULT>(0x800700AA);
+int environmentCompletions = 0;
+int controllerCreations = 0;
+
+bool modeIs(const char* name) {
+  return mode == name || mode.rfind(std::string(name) + ":", 0) == 0;
+}
+
+unsigned modeNumber() {
+  const std::size_t colon = mode.find(':');
+  return colon == std::string::npos
+             ? 0u
+             : static_cast<unsigned>(std::strtoul(mode.c_str() + colon + 1, nullptr, 10));
+}
+
+void resetTroubles() {
+  environmentCompletions = 0;
+  controllerCreations = 0;
+}
+
+// Runs the task from the message loop once ms have passed.
+void laterBy(unsigned ms, std::function<void()> task) {
+  static UINT_PTR nextTimer = 1;
+  static std::vector<std::pair<UINT_PTR, std::function<void()>>> waiting;
+  static const bool hooked = [] {
+    SetWindowLongPtrW(
+        taskWindow(), GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+          if (message != WM_TIMER) return taskWindowProcedure(window, message, wParam, lParam);
+          KillTimer(window, wParam);
+          for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+            if (it->first != wParam) continue;
+            const std::function<void()> due = std::move(it->second);
+            waiting.erase(it);
+            due();
+            break;
+          }
+          return 0;
+        }));
+    return true;
+  }();
+  (void)hooked;
+  const UINT_PTR id = nextTimer++;
+  waiting.emplace_back(id, std::move(task));
+  SetTimer(taskWindow(), id, ms, nullptr);
+}
+
+// When and how the environment's creation completes: the delay, and the result (S_OK: it works).
+unsigned environmentDelay() {
+  return modeIs("environment-late") ? modeNumber() : 0;
+}
+HRESULT environmentResult() {
+  const int completion = ++environmentCompletions;
+  if (mode == "environment-fails") return E_FAIL;
+  if (mode == "environment-fails-once" && completion == 1) return E_FAIL;
+  if (mode == "busy" || (mode == "busy-once" && completion == 1)) return busyProfile;
+  return S_OK;
+}
+
+// Whether the controller's creation completes at all, and with what.
+bool controllerCompletes() {
+  return !(mode == "first-controller-hangs" && controllerCreations == 1);
+}
+HRESULT controllerResult() {
+  if (mode == "controller-fails") return E_ABORT;
+  if (mode == "controller-fails-once" && controllerCreations == 1) return E_ABORT;
+  return S_OK;
+}
+
+// The train page, once opened (reloaded: again), tells that it drew, unless the mode says otherwise.
+void pageOpened(object* core, const std::wstring& address, bool reloaded);
+
 // ---- IUnknown of our objects
 
 bool answers(kind type, const std::string& name) {
@@ -349,10 +437,12 @@ HRESULT STDMETHODCALLTYPE createController(object*, HWND parent, void* handler) 
   if (!handler) return E_POINTER;
   if (mode == "controller-refused") return E_INVALIDARG;
   probeHandler(handler, "ICoreWebView2CreateCoreWebView2ControllerCompletedHandler");
+  ++controllerCreations;
+  if (!controllerCompletes()) return S_OK;
   addRefHost(handler);
-  later([handler] {
-    if (mode == "controller-fails") {
-      callSlot<HRESULT>(handler, 3, static_cast<HRESULT>(E_ABORT), static_cast<void*>(nullptr));
+  later([handler, result = controllerResult()] {
+    if (FAILED(result)) {
+      callSlot<HRESULT>(handler, 3, result, static_cast<void*>(nullptr));
     } else {
       object* controller = make(controllerKind);
       controller->core = make(coreKind);
@@ -425,6 +515,18 @@ HRESULT STDMETHODCALLTYPE navigate(object* self, const wchar_t* address) {
   record("CoreWebView2.Navigate(" + utf8(address) + ")");
   if (address) self->source = chromiumSpelling(address);
   if (replies && address) postWebMessage(self, self->source, true, reply);
+  if (address) pageOpened(self, address, false);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE reload(object* self) {
+  record("CoreWebView2.Reload");
+  pageOpened(self, self->source, true);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE closeController(object*) {
+  record("Controller.Close");
   return S_OK;
 }
 
@@ -505,6 +607,8 @@ std::vector<void*>& tableOf(kind type) {
     tables[coreKind][3] = reinterpret_cast<void*>(&getSettings);
     tables[coreKind][4] = reinterpret_cast<void*>(&getDocumentSource);
     tables[coreKind][5] = reinterpret_cast<void*>(&navigate);
+    tables[coreKind][31] = reinterpret_cast<void*>(&reload);
+    tables[controllerKind][24] = reinterpret_cast<void*>(&closeController);
     tables[coreKind][34] = reinterpret_cast<void*>(&addWebMessageReceived);
     tables[settingsKind][10] = reinterpret_cast<void*>(&putSetting<10>);
     tables[settingsKind][12] = reinterpret_cast<void*>(&putSetting<12>);
@@ -577,9 +681,10 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
   probeHandler(handler, "ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler");
   if (mode == "never-completes") return S_OK;
   addRefHost(handler);
-  later([handler] {
-    if (mode == "environment-fails") {
-      callSlot<HRESULT>(handler, 3, static_cast<HRESULT>(E_FAIL), static_cast<void*>(nullptr));
+  laterBy(environmentDelay(), [handler] {
+    const HRESULT result = environmentResult();
+    if (FAILED(result)) {
+      callSlot<HRESULT>(handler, 3, result, static_cast<void*>(nullptr));
     } else {
       object* environment = make(environmentKind);
       callSlot<HRESULT>(handler, 3, static_cast<HRESULT>(S_OK), static_cast<void*>(environment));
@@ -596,6 +701,7 @@ extern "C" __declspec(dllexport) void standInReset(const char* newMode) {
   mode = newMode;
   calls.clear();
   faults.clear();
+  resetTroubles();
 }
 
 extern "C" __declspec(dllexport) const char* standInCalls() {
@@ -632,6 +738,12 @@ void postWebMessage(object* core, const std::wstring& from, bool isString, const
     }
     ++messagesDelivered;
   });
+}
+
+void pageOpened(object* core, const std::wstring& address, bool reloaded) {
+  const bool trainPage = address.find(L"/tetsumado.html") != std::wstring::npos;
+  if (!trainPage || mode == "page-never-draws" || (mode == "page-draws-after-reload" && !reloaded)) return;
+  postWebMessage(core, core->source, true, L"{\"action\":\"drawn\"}");
 }
 
 }  // namespace
