@@ -23,7 +23,7 @@ using failureCallback = std::function<void(const std::string& reason)>;
 // profileFolder holds the web views' data and cache; the first call fixes it for the process.
 // The view fills window (a GtkWindow with no child yet) and starts loading address.
 GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder,
-                      const std::string& address, messageCallback onMessage, failureCallback onFailure);
+                      const std::string& address, messageCallback onMessage, failureCallback onFailure = {});
 
 // Opens the view's page again.
 void reloadWebView(GtkWidget* view);

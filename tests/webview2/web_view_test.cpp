@@ -447,16 +447,19 @@ TEST_F(NewView, TriesAFailedCreationAgainAFewTimes) {
     EXPECT_EQ(view != nullptr, each.ready);
     EXPECT_EQ(outcome.Ready, each.ready);
     EXPECT_FALSE(outcome.NoRuntime);
-    if (!each.ready) EXPECT_EQ(outcome.Error, static_cast<HRESULT>(0x800700AA));
+    if (!each.ready) {
+      EXPECT_EQ(outcome.Error, static_cast<HRESULT>(0x800700AA));
+    }
     EXPECT_EQ(stderrText, each.lastWords);
     const std::vector<std::string> calls = runtime.calls();
     EXPECT_EQ(countOf(calls, "CreateWebViewEnvironmentWithOptionsInternal("), each.environments);
     EXPECT_EQ(countOf(calls, "CoreWebView2.Navigate("), each.ready ? 1 : 0);
     ASSERT_FALSE(log.lines().empty());
     EXPECT_THAT(log.lines(), Contains(::testing::MatchesRegex(each.firstFailure)));
-    if (each.ready)
+    if (each.ready) {
       EXPECT_THAT(log.lines().back(),
                   ::testing::MatchesRegex("^WebView2 attempt 2 of 3: controller ready in \\d+ ms$"));
+    }
     EXPECT_EQ(runtime.faults(), "");
   }
 }
