@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "open_and_wait.h"
 #include "stand_in.h"
 #include "web_view.h"
 
@@ -333,7 +334,8 @@ TEST(CreateEnvironment, HandsTheRuntimeItsFolderKindAndEnvironment) {
     const scopedVariable folder(browserFolderVariable, each.folderVariable);
     const scopedVariable data(userDataFolderVariable, each.dataFolderVariable);
     testing::standIn runtime;
-    ASSERT_NE(newView(testing::makeWindow(200, 100), dataFolder, "file:///C:/page.html"), nullptr);
+    ASSERT_NE(testing::openAndWait(testing::makeWindow(200, 100), dataFolder, "file:///C:/page.html"),
+              nullptr);
     ASSERT_FALSE(runtime.calls().empty());
     EXPECT_EQ(runtime.calls().front(), each.creation);
     EXPECT_EQ(runtime.creationEnvironment(), "WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=" + each.argumentsSeen +

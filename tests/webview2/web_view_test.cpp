@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "open_and_wait.h"
 #include "stand_in.h"
 
 namespace tetsumado::webview2 {
@@ -22,34 +23,13 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using testing::openAndWait;
 using testing::standIn;
 
 // A user name with a space and letters beyond ASCII, as the data folder may have.
 const std::wstring userDataFolder = L"C:\\Users\\Jo \u5c71\u7530\\AppData\\Local\\TetsumadoSaver\\WebView2";
 const std::string address =
     "file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html?clock=12&dim=20";
-
-// Starts the view and runs the thread's messages, as the host's loop would, until its creation has
-// ended (within a minute); the view once it is ready, nullptr when it is not. outcome, when given,
-// receives how the creation ended.
-webView* openAndWait(HWND window, const std::wstring& folder, std::string_view page,
-                     messageCallback onMessage = {}, creationOutcome* outcome = nullptr) {
-  std::optional<creationOutcome> ended;
-  webView* view = newView(window, folder, page, std::move(onMessage),
-                          [&ended](const creationOutcome& made) { ended = made; });
-  const ULONGLONG deadline = GetTickCount64() + 60000;
-  MSG message;
-  while (!ended && GetTickCount64() < deadline) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
-    while (!ended && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-  }
-  if (!ended) return nullptr;
-  if (outcome) *outcome = *ended;
-  return ended->Ready ? view : nullptr;
-}
 
 class NewView : public ::testing::Test {
  protected:
