@@ -141,6 +141,25 @@ GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& 
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   const int scale = windowScale();
+  if (!onX()) {
+    // A Wayland compositor adds its own caption and borders outside the size asked for, and says
+    // nothing of their size; a caption of our own keeps the outer size the one asked for.
+    GtkWidget* caption = gtk_header_bar_new();
+    gtk_header_bar_set_title(GTK_HEADER_BAR(caption), title.c_str());
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(caption), TRUE);
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(caption), ":close");
+    gtk_widget_show(caption);
+    gtk_window_set_titlebar(GTK_WINDOW(window), caption);
+    // No shadow around it: GTK counts the shadow, like the caption, in the size asked for.
+    static GtkCssProvider* flat = [] {
+      GtkCssProvider* provider = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(provider, "window.tetsumado decoration { box-shadow: none; margin: 0; }", -1,
+                                      nullptr);
+      return provider;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(flat),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
   gtk_widget_set_size_request(window, width / scale, height / scale);
   gtk_window_set_default_size(GTK_WINDOW(window), width / scale, height / scale);
   gtk_window_move(GTK_WINDOW(window), x / scale, y / scale);
