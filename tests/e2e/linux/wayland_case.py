@@ -199,6 +199,19 @@ def dialog_fits_and_escape_ends(scratch):
     assert program.wait_exit() == 0
 
 
+def window_mode_draws(scratch):
+    sway = Sway(scratch)
+    program = h.Program(scratch, sway, ["--window"])
+    h.wait_for("the show's window", lambda: sway.windows())
+    (output, rect, fullscreen), = sway.windows()
+    assert output == "HEADLESS-1" and not fullscreen, sway.windows()
+    box = (rect["x"], rect["y"], rect["x"] + rect["width"], rect["y"] + rect["height"])
+    h.wait_for("the train page in it",
+               lambda: sway.screenshot().fraction(box, lambda r, g, b: h.near((r, g, b), cases.GREEN)) > 0.002,
+               interval=0.5)
+    assert program.alive(), program.output()
+
+
 X_ONLY = [
     (["--root"], {}, "the XScreenSaver hack"),
     (["--window-id", "0x400007"], {}, "the XScreenSaver hack"),
@@ -239,6 +252,7 @@ CASES = {
     "wayland_show_small_move_then_larger": show_small_move_then_larger,
     **{f"wayland_show_ends_on_{name}": show_ends_on(act) for name, act in ENDERS.items()},
     "wayland_dialog_fits_and_escape_ends": dialog_fits_and_escape_ends,
+    "wayland_window_mode_draws": window_mode_draws,
     "wayland_x_only_modes_refuse": x_only_modes_refuse,
     "xwayland_show_ends_on_key": xwayland_show_ends_on(ENDERS["key"]),
     # Sway tells XWayland nothing of a pointer that rests where an unmanaged window appears: the
