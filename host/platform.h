@@ -161,7 +161,10 @@ class platform {
 
   // Runs task on a background thread (see the thread rules above).
   virtual void startBackground(std::function<void()> task) = 0;
-  // Background-safe reads and waits.
+  // Background-safe reads and waits. Where the system can say where the pointer is and when input
+  // last came (Windows), these read it; elsewhere (Wayland has neither) they report what the show
+  // windows' own events saw: a pointer path in which each entry into a window is a start, not a
+  // move, and a count of keys, buttons and wheel turns.
   virtual point pointer() = 0;                // 0, 0 when the read fails
   virtual std::uint64_t lastInputTick() = 0;  // any value that changes whenever input arrives
   virtual void sleepMs(std::uint32_t milliseconds) = 0;

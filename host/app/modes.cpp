@@ -1,5 +1,6 @@
 #include "modes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -217,9 +218,14 @@ void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
   // The settings page's preview frame loads the train page beside it.
   host.writeAsset("tetsumado.html", pages.Train);
   const auto page = host.writeAsset("settings.html", pages.Settings);
-  const size extent = dialogSize(host.systemDpi());
+  size extent = dialogSize(host.systemDpi());
   const std::optional<rect> ownerRect = owner != 0 ? host.windowRect(owner) : std::nullopt;
   const rect work = host.workArea(ownerRect ? owner : 0);
+  // Never larger than the work area: on a small screen the page scrolls rather than lose an edge.
+  if (work.width() > 0 && work.height() > 0) {
+    extent.Width = std::uint32_t(std::min<std::int64_t>(extent.Width, work.width()));
+    extent.Height = std::uint32_t(std::min<std::int64_t>(extent.Height, work.height()));
+  }
   const point topLeft = placeOver(ownerRect ? &*ownerRect : nullptr, work, extent.Width, extent.Height);
   // Topmost at first, so that it comes up in front of the window that asked for it.
   const windowHandle dialog = host.createWindow({.Kind = windowKind::dialog,
@@ -323,6 +329,7 @@ int runLaunch(platform& host, const hostPages& pages, const launch& decision) {
 
 void watchInput(platform& host) {
   host.sleepMs(inputGraceMs);
+  logEvent("watching input");
   inputWatch watch({host.pointer(), host.lastInputTick()});
   for (;;) {
     host.sleepMs(inputPollMs);

@@ -20,6 +20,26 @@ struct inputSample {
   std::uint64_t Tick = 0;  // last-input tick: changes with every input
 };
 
+// Pointer positions that windows report, made into one path from 0, 0 that the watcher can
+// measure. Where a window first sees the pointer (it came in from elsewhere, or the window lost
+// sight of it) is a start, not a move: the path goes on from where it was, so the first sighting,
+// a jump between windows, or a pointer the system puts back somewhere after the screens were off
+// moves nothing.
+class pointerTrail {
+ public:
+  // A position seen in window (any number naming the window).
+  void seen(std::uint64_t window, point at);
+  // The windows no longer see the pointer.
+  void lost() { Window = 0; }
+  // Where the path is: every move seen so far, added up.
+  point where() const { return Where; }
+
+ private:
+  std::uint64_t Window = 0;  // the window that saw the last position; 0: none
+  point Last{};
+  point Where{};
+};
+
 class inputWatch {
  public:
   explicit inputWatch(inputSample start) : Start(start.Pointer), Previous(start) {}

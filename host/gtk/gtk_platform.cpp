@@ -18,6 +18,7 @@
 #include "page_report.h"
 #include "page_store.h"
 #include "resting.h"
+#include "show_input.h"
 #include "user_texts.h"
 #include "web_view.h"
 #include "x_session.h"
@@ -26,9 +27,14 @@ namespace tetsumado::gtk {
 
 namespace {
 
+// On X11 the window's id, which the XScreenSaver daemon and xdotool also know; elsewhere a
+// number of our own.
 windowHandle handleOf(GtkWidget* window) {
   GdkWindow* own = gtk_widget_get_window(window);
-  return own ? static_cast<windowHandle>(gdk_x11_window_get_xid(own)) : 0;
+  if (!own) return 0;
+  if (onX()) return static_cast<windowHandle>(gdk_x11_window_get_xid(own));
+  static windowHandle last = 0;
+  return ++last;
 }
 
 // A host window that is destroyed (its parent went away) ends the message loop.
@@ -51,9 +57,9 @@ gboolean dropTopmostOnActivation(GtkWidget* widget, GdkEvent*, gpointer) {
   return FALSE;
 }
 
-// The monitors as RandR 1.5 lists them, else as GDK knows them (device pixels).
+// The monitors as RandR 1.5 lists them on X11, else as GDK knows them (device pixels).
 std::vector<rect> knownMonitors() {
-  std::vector<rect> list = randrMonitors();
+  std::vector<rect> list = onX() ? randrMonitors() : std::vector<rect>{};
   if (!list.empty()) return list;
   GdkDisplay* display = gdk_display_get_default();
   for (int i = 0; display && i < gdk_display_get_n_monitors(display); ++i) {
@@ -70,7 +76,7 @@ std::vector<rect> knownMonitors() {
 // Asks the window manager to hand the foreground to a window of another client.
 void activateForeign(windowHandle window) {
   GdkDisplay* display = gdk_display_get_default();
-  if (!display || window == 0) return;
+  if (!onX() || window == 0) return;
   Display* x = gdk_x11_display_get_xdisplay(display);
   gdk_x11_display_error_trap_push(display);
   XEvent event{};
@@ -135,11 +141,6 @@ void logEnd(int code) {
   logEvent("ends with code " + std::to_string(code));
 }
 
-inputProbe& watcherProbe() {
-  thread_local inputProbe probe;
-  return probe;
-}
-
 }  // namespace
 
 std::vector<rect> gtkPlatform::monitors() {
@@ -149,7 +150,7 @@ std::vector<rect> gtkPlatform::monitors() {
 rect gtkPlatform::workArea(windowHandle nearWindow) {
   int x = 0, y = 0;
   rect around{};
-  if (nearWindow != 0 && foreignWindowRect(nearWindow, around)) {
+  if (nearWindow != 0 && onX() && foreignWindowRect(nearWindow, around)) {
     x = int(around.Left + around.width() / 2);
     y = int(around.Top + around.height() / 2);
   } else {
@@ -200,6 +201,7 @@ windowHandle gtkPlatform::createWindow(const windowSpec& wanted) {
     g_signal_connect(window, "focus-in-event", G_CALLBACK(dropTopmostOnActivation), nullptr);
   }
   if (wanted.PointerHidden) hidePointer(window);
+  if (wanted.Kind == windowKind::show) watchShowWindow(window, bounds);
   g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(onClose), this);
   gtk_widget_realize(window);
@@ -217,26 +219,33 @@ GtkWidget* gtkPlatform::widgetOf(windowHandle window) const {
   return found == windows_.end() ? nullptr : found->second.Window;
 }
 
+// Handles name X windows only on X11; elsewhere no window of another process can be named.
 std::optional<rect> gtkPlatform::windowRect(windowHandle window) {
   rect outer{};
-  if (window == 0 || !foreignWindowRect(window, outer)) return std::nullopt;
+  if (window == 0 || !onX() || !foreignWindowRect(window, outer)) return std::nullopt;
   return outer;
 }
 
 rect gtkPlatform::clientRect(windowHandle window) {
   int width = 0, height = 0;
-  if (window == 0 || !foreignWindowSize(window, width, height)) return {};
+  if (window == 0 || !onX() || !foreignWindowSize(window, width, height)) return {};
   return {0, 0, width, height};
 }
 
 bool gtkPlatform::isWindow(windowHandle window) {
+  if (!onX()) return false;
   int width = 0, height = 0;
   return window != 0 && foreignWindowSize(window, width, height);
 }
 
 void gtkPlatform::bringToFront(windowHandle window) {
   if (GtkWidget* own = widgetOf(window)) {
-    gtk_window_present_with_time(GTK_WINDOW(own), gdk_x11_get_server_time(gtk_widget_get_window(own)));
+    // The X server's time makes the request newer than any earlier activation; Wayland
+    // compositors decide for themselves.
+    if (onX())
+      gtk_window_present_with_time(GTK_WINDOW(own), gdk_x11_get_server_time(gtk_widget_get_window(own)));
+    else
+      gtk_window_present(GTK_WINDOW(own));
   } else {
     activateForeign(window);
   }
@@ -357,12 +366,11 @@ void gtkPlatform::startBackground(std::function<void()> task) {
 }
 
 point gtkPlatform::pointer() {
-  const auto at = watcherProbe().pointer();
-  return {at.X, at.Y};
+  return seenPointer();
 }
 
 std::uint64_t gtkPlatform::lastInputTick() {
-  return watcherProbe().inputCount();
+  return seenInputCount();
 }
 
 void gtkPlatform::sleepMs(std::uint32_t milliseconds) {

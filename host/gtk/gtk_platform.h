@@ -1,5 +1,6 @@
 #pragma once
-// The X11 side of the seam: GTK 3 windows, WebKitGTK views, and Xlib reads on connections of our own.
+// The Linux side of the seam: GTK 3 windows and WebKitGTK views on Wayland or X11, and on X11
+// Xlib reads on connections of our own.
 #include <gtk/gtk.h>
 
 #include <map>

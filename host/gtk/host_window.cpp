@@ -1,8 +1,10 @@
 #include "host_window.h"
 
+#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
 #include <cmath>
+#include <string_view>
 
 #include "geometry.h"
 
@@ -28,7 +30,36 @@ void onChildAdded(GtkContainer*, GtkWidget* child, gpointer) {
 }
 
 GdkWindow* foreignWindow(std::uint64_t id) {
+  if (!onX()) return nullptr;
   return gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), static_cast<Window>(id));
+}
+
+// An X server that a Wayland compositor runs for older programs: it names itself by an
+// extension, and older ones by their outputs' names.
+bool onXWayland() {
+  if (!onX()) return false;
+  GdkDisplay* display = gdk_display_get_default();
+  int opcode = 0, event = 0, error = 0;
+  if (XQueryExtension(gdk_x11_display_get_xdisplay(display), "XWAYLAND", &opcode, &event, &error)) return true;
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    const char* model = gdk_monitor_get_model(gdk_display_get_monitor(display, i));
+    if (model && std::string_view(model).starts_with("XWAYLAND")) return true;
+  }
+  return false;
+}
+
+// The index of the GDK monitor that is exactly the rectangle (device pixels), or -1. A monitor
+// GDK does not know (part of a split output) has none.
+int gdkMonitorAt(const rect& monitor, int scale) {
+  GdkDisplay* display = gdk_display_get_default();
+  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+    GdkRectangle area;
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    if (area.x * scale == monitor.Left && area.y * scale == monitor.Top &&
+        area.width * scale == monitor.width() && area.height * scale == monitor.height())
+      return i;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -51,8 +82,16 @@ void hidePointer(GtkWidget* widget) {
   if (gtk_widget_get_realized(widget)) blankCursorEverywhere(widget, nullptr);
 }
 
+bool onX() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display && GDK_IS_X11_DISPLAY(display);
+}
+
 GtkWidget* monitorWindow(const rect& monitor) {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // Under XWayland the compositor puts every X window it manages on the output that has the
+  // focus, full screen or not; a window it does not manage stays exactly where it is put.
+  const bool unmanaged = onXWayland();
+  GtkWidget* window = gtk_window_new(unmanaged ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
   paintBlack(window);
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
   gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
@@ -65,19 +104,16 @@ GtkWidget* monitorWindow(const rect& monitor) {
   gtk_window_set_default_size(GTK_WINDOW(window), width / scale, height / scale);
   gtk_window_resize(GTK_WINDOW(window), width / scale, height / scale);
 
-  // Where the rectangle is one GDK knows as a monitor, a window manager may also make it full
-  // screen there, above its panels. A monitor GDK does not know (part of a split output) would be
+  if (unmanaged) return window;
+
+  // Where the rectangle is one GDK knows as a monitor, the window is made full screen on that
+  // monitor, above its panels: on Wayland, where a client cannot place its windows, that is the
+  // only way onto a given output. A monitor GDK does not know (part of a split X output) would be
   // filled whole, so it keeps the plain placement.
-  GdkDisplay* display = gdk_display_get_default();
-  for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
-    GdkRectangle area;
-    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
-    if (area.x * scale == monitor.Left && area.y * scale == monitor.Top && area.width * scale == width &&
-        area.height * scale == height) {
-      gtk_window_fullscreen(GTK_WINDOW(window));
-      break;
-    }
-  }
+  const int index = gdkMonitorAt(monitor, scale);
+  if (index >= 0)
+    gtk_window_fullscreen_on_monitor(GTK_WINDOW(window), gdk_display_get_default_screen(gdk_display_get_default()),
+                                     index);
   return window;
 }
 
@@ -105,6 +141,25 @@ GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& 
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   const int scale = windowScale();
+  if (!onX()) {
+    // A Wayland compositor adds its own caption and borders outside the size asked for, and says
+    // nothing of their size; a caption of our own keeps the outer size the one asked for.
+    GtkWidget* caption = gtk_header_bar_new();
+    gtk_header_bar_set_title(GTK_HEADER_BAR(caption), title.c_str());
+    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(caption), TRUE);
+    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(caption), ":close");
+    gtk_widget_show(caption);
+    gtk_window_set_titlebar(GTK_WINDOW(window), caption);
+    // No shadow around it: GTK counts the shadow, like the caption, in the size asked for.
+    static GtkCssProvider* flat = [] {
+      GtkCssProvider* provider = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(provider, "window.tetsumado decoration { box-shadow: none; margin: 0; }", -1,
+                                      nullptr);
+      return provider;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(flat),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
   gtk_widget_set_size_request(window, width / scale, height / scale);
   gtk_window_set_default_size(GTK_WINDOW(window), width / scale, height / scale);
   gtk_window_move(GTK_WINDOW(window), x / scale, y / scale);

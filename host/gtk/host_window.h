@@ -1,6 +1,6 @@
 #pragma once
-// The host's windows on X11: one over each monitor in the show, one inside a window someone
-// else owns (the preview, an XScreenSaver window), the settings dialog, and a plain window.
+// The host's windows on Wayland and X11: one over each monitor in the show, one inside a window
+// someone else owns (the preview, an XScreenSaver window), the settings dialog, and a plain window.
 #include <gtk/gtk.h>
 
 #include <cstdint>
@@ -9,6 +9,10 @@
 #include "x_session.h"
 
 namespace tetsumado::gtk {
+
+// Whether GDK speaks to an X server (a real one or XWayland) rather than a Wayland compositor.
+// Nothing of X is touched otherwise.
+bool onX();
 
 // Black until the web view paints; closing it ends the process through onClose.
 void paintBlack(GtkWidget* window);

@@ -17,6 +17,7 @@
 #include "gtk_platform.h"
 #include "hack_arguments.h"
 #include "hack_scene.h"
+#include "host_window.h"
 #include "modes.h"
 #include "page_address.h"
 #include "user_texts.h"
@@ -64,6 +65,43 @@ std::string describeArguments(const std::vector<std::string>& args) {
   return text.empty() ? "none" : text;
 }
 
+// What names an X window (the hack's window or the root, a preview's parent) needs X11; the rest
+// runs on whichever display the session offers, as GTK picks it (GDK_BACKEND included).
+bool needsX(const tetsumado::gtk::hackLaunch& hack, const tetsumado::launch& decision) {
+  using tetsumado::gtk::hackTarget;
+  if (hack.Target == hackTarget::window || hack.Target == hackTarget::root) return true;
+  return hack.Target == hackTarget::none && decision.Mode == tetsumado::launchMode::preview;
+}
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Why no display could be opened, as far as the environment tells.
+std::string noDisplayText(bool xOnly, bool hack) {
+  const std::string wayland = environmentValue("WAYLAND_DISPLAY"), x = environmentValue("DISPLAY"),
+                    backend = environmentValue("GDK_BACKEND");
+  std::string why;
+  if (xOnly) {
+    if (!backend.empty() && backend.find("x11") == std::string::npos && backend != "*")
+      why = "GDK_BACKEND=" + backend + " rules X11 out";
+    else if (x.empty())
+      why = "DISPLAY is not set";
+    else
+      why = "cannot open DISPLAY=" + x;
+    return "there is no X display (" + why + "), and " +
+           (hack ? "the XScreenSaver hack (--root, --window-id, XSCREENSAVER_WINDOW) draws only on X11"
+                 : "/p WINDOW names an X window");
+  }
+  if (wayland.empty() && x.empty()) return "no display to show on: neither WAYLAND_DISPLAY nor DISPLAY is set";
+  for (const auto& [name, value] :
+       {std::pair{"WAYLAND_DISPLAY", wayland}, std::pair{"DISPLAY", x}, std::pair{"GDK_BACKEND", backend}}) {
+    if (!value.empty()) why += (why.empty() ? "" : ", ") + std::string(name) + "=" + value;
+  }
+  return "cannot open the display (" + why + ")";
+}
+
 std::optional<std::string_view> pageNamed(std::string_view name) {
   if (name == "tetsumado.html") return tetsumado::trainPageBytes();
   if (name == "settings.html") return tetsumado::settingsPageBytes();
@@ -98,18 +136,22 @@ int main(int argc, char** argv) {
            "." + std::to_string(webkit_get_micro_version()));
   gtk::servePagesFromMemory(std::string(memoryPageScheme), pageNamed);
 
-  // The host speaks X11 (window ids, Xlib reads); under Wayland it runs through XWayland.
-  gdk_set_allowed_backends("x11");
+  const bool xOnly = needsX(hack, decision);
+  if (xOnly) gdk_set_allowed_backends("x11");
   g_set_prgname("tetsumado");
   g_set_application_name("Kiriwa Line Tetsumado");
   int gtkArgc = 1;
   char** gtkArgv = argv;
   if (!gtk_init_check(&gtkArgc, &gtkArgv)) {
-    std::fprintf(stderr, "tetsumado: cannot open the X display (is DISPLAY set?)\n");
-    logEvent("cannot open the X display; ends with code 1");
+    const std::string why = noDisplayText(xOnly, hack.Target != gtk::hackTarget::none);
+    std::fprintf(stderr, "tetsumado: %s\n", why.c_str());
+    logEvent(why + "; ends with code 1");
     return 1;
   }
-  gtk::quietOwnConnectionErrors();
+  GdkDisplay* display = gdk_display_get_default();
+  logEvent(std::string("display ") + gdk_display_get_name(display) + " (" +
+           (gtk::onX() ? "X11" : "Wayland") + ")");
+  if (gtk::onX()) gtk::quietOwnConnectionErrors();
 
   const hostPages pages{trainPageBytes(), settingsPageBytes()};
   gtk::gtkPlatform host;

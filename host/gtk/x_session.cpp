@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
-#include <X11/extensions/scrnsaver.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -76,47 +75,6 @@ std::vector<rect> randrMonitors() {
   }
   closeOwn(display);
   return withoutContainers(list);
-}
-
-inputProbe::inputProbe() {
-  Display* display = openOwn();
-  display_ = display;
-  if (!display) return;
-  int eventBase = 0, errorBase = 0;
-  haveIdle_ = XScreenSaverQueryExtension(display, &eventBase, &errorBase);
-  if (haveIdle_) {
-    XScreenSaverInfo* info = XScreenSaverAllocInfo();
-    if (info && XScreenSaverQueryInfo(display, DefaultRootWindow(display), info)) idle_ = info->idle;
-    if (info) XFree(info);
-  }
-}
-
-inputProbe::~inputProbe() {
-  closeOwn(static_cast<Display*>(display_));
-}
-
-point inputProbe::pointer() {
-  auto* display = static_cast<Display*>(display_);
-  if (!display) return last_;
-  Window root = 0, child = 0;
-  int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-  unsigned int buttons = 0;
-  XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX, &windowY,
-                &buttons);
-  last_ = {rootX, rootY};
-  return last_;
-}
-
-std::uint64_t inputProbe::inputCount() {
-  auto* display = static_cast<Display*>(display_);
-  if (!display || !haveIdle_) return count_;
-  XScreenSaverInfo* info = XScreenSaverAllocInfo();
-  if (info && XScreenSaverQueryInfo(display, DefaultRootWindow(display), info)) {
-    if (info->idle < idle_) ++count_;
-    idle_ = info->idle;
-  }
-  if (info) XFree(info);
-  return count_;
 }
 
 bool foreignWindowSize(std::uint64_t window, int& width, int& height) {

@@ -21,27 +21,6 @@ void quietOwnConnectionErrors();
 // Empty when the server has no RandR 1.5.
 std::vector<rect> randrMonitors();
 
-// Pointer position and a count of input events, from one connection that stays open.
-class inputProbe {
- public:
-  inputProbe();
-  ~inputProbe();
-  inputProbe(const inputProbe&) = delete;
-  inputProbe& operator=(const inputProbe&) = delete;
-
-  point pointer();
-  // Grows by one whenever the server's idle time went back since the last call: some input
-  // arrived in between (a key, a button, the wheel or the pointer).
-  std::uint64_t inputCount();
-
- private:
-  void* display_ = nullptr;
-  point last_{};
-  std::uint64_t count_ = 0;
-  unsigned long idle_ = 0;
-  bool haveIdle_ = false;
-};
-
 // Watches a window that belongs to someone else, on a thread of its own. gone() runs on that
 // thread when the window no longer exists; resized(width, height) when its size changes.
 void watchForeignWindow(std::uint64_t window, std::function<void()> gone,

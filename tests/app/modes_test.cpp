@@ -281,6 +281,26 @@ TEST(Dialog, AnOwnerThatIsNoWindowFallsBackToThePrimaryWorkAreaButStaysOwner) {
   EXPECT_EQ(host.Created[0].Parent, 999u);
 }
 
+TEST(Dialog, IsNeverLargerThanItsWorkArea) {
+  const struct {
+    rect Work;
+    std::uint32_t Dpi;
+    rect Bounds;
+  } cases[] = {
+      {{0, 0, 1280, 720}, 96, {340, 0, 940, 720}},         // a 720-pixel screen: as tall as it
+      {{0, 0, 1280, 690}, 96, {340, 0, 940, 690}},         // less a panel
+      {{1280, 30, 1780, 750}, 96, {1280, 30, 1780, 750}},  // narrower and lower than the dialog
+      {{0, 0, 1920, 1080}, 192, {360, 0, 1560, 1080}},     // 1200 x 1680 at 192 DPI
+  };
+  for (const auto& c : cases) {
+    recordingPlatform host;
+    host.WorkAreas[0] = c.Work;
+    host.Dpi = c.Dpi;
+    runConfig(host, pages, 0);
+    EXPECT_THAT(host.Created, ElementsAre(settingsDialog(c.Bounds, 0))) << c.Work.Right << "x" << c.Work.Bottom;
+  }
+}
+
 TEST(Dialog, SavesAndClosesThroughItsMessageCallback) {
   recordingPlatform host;
   host.WorkAreas[0] = {0, 0, 1920, 1080};

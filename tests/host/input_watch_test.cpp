@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 namespace tetsumado {
 namespace {
@@ -43,6 +44,41 @@ TEST(InputWatch, DistanceIsAlwaysFromTheStart) {
   EXPECT_FALSE(watch.ends({{106, 100}, 7}));
   EXPECT_FALSE(watch.ends({{112, 100}, 7}));
   EXPECT_TRUE(watch.ends({{113, 100}, 7}));
+}
+
+// One step of a trail: a position seen by a window, or (Window 0) the windows losing the pointer.
+struct sighting {
+  std::uint64_t Window;
+  point At;
+};
+
+TEST(PointerTrail, MovesOnlyWithinTheWindowThatSeesThePointer) {
+  const struct {
+    const char* Name;
+    std::vector<sighting> Steps;
+    point Where;
+  } cases[] = {
+      {"firstSightIsAStart", {{1, {700, 300}}}, {0, 0}},
+      {"movesInOneWindowAddUp", {{1, {100, 100}}, {1, {105, 100}}, {1, {105, 93}}}, {5, -7}},
+      // The second monitor's window reports its own origin plus its coordinates: no jump.
+      {"enteringAnotherWindowIsAStart", {{1, {100, 100}}, {2, {2000, 500}}, {2, {2004, 500}}}, {4, 0}},
+      {"backInTheFirstWindowIsAStartToo", {{1, {100, 100}}, {2, {2000, 500}}, {1, {50, 50}}, {1, {53, 50}}}, {3, 0}},
+      // The screens went off and the pointer came back elsewhere in the same window.
+      {"lostThenSeenAgainIsAStart", {{1, {100, 100}}, {0, {}}, {1, {900, 900}}, {1, {901, 900}}}, {1, 0}},
+      {"runsOffThePlaneWithoutWrapping",
+       {{1, {0, 0}}, {1, {2147483000, 0}}, {0, {}}, {1, {0, 0}}, {1, {2147483000, 0}}},
+       {2147483647, 0}},
+  };
+  for (const auto& c : cases) {
+    pointerTrail trail;
+    for (const sighting& step : c.Steps) {
+      if (step.Window == 0)
+        trail.lost();
+      else
+        trail.seen(step.Window, step.At);
+    }
+    EXPECT_EQ(trail.where(), c.Where) << c.Name;
+  }
 }
 
 }  // namespace

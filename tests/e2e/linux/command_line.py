@@ -3,7 +3,8 @@
 
 --help prints the usage and --version the version, to standard output with code 0; a two-dash
 option the program does not know prints the usage to standard error with code 2; none of them
-needs a display or writes anything into the data folder."""
+needs a display or writes anything into the data folder. The modes, with no display, name what is
+missing and end with 1."""
 
 import os
 import subprocess
@@ -43,6 +44,25 @@ def main():
                        "~/.local/share/TetsumadoSaver", "tetsumado.log"):
             if needed not in usage:
                 failures.append(f"the usage does not mention {needed}")
+    # With no display at all, each mode says what is missing, once, and ends with 1.
+    with tempfile.TemporaryDirectory(prefix="tetsumado-no-display-") as scratch:
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND")}
+        env |= {"LOCALAPPDATA": scratch, "HOME": scratch}
+        hack = "there is no X display (DISPLAY is not set), and the XScreenSaver hack (--root, --window-id, " \
+               "XSCREENSAVER_WINDOW) draws only on X11"
+        cases = [
+            (["/s"], {}, "no display to show on: neither WAYLAND_DISPLAY nor DISPLAY is set"),
+            (["/c"], {}, "no display to show on: neither WAYLAND_DISPLAY nor DISPLAY is set"),
+            (["--root"], {}, hack),
+            (["-root"], {"GDK_BACKEND": "wayland", "DISPLAY": ":0"},
+             hack.replace("DISPLAY is not set", "GDK_BACKEND=wayland rules X11 out")),
+            (["/p", "1234"], {}, "there is no X display (DISPLAY is not set), and /p WINDOW names an X window"),
+        ]
+        for args, extra, text in cases:
+            done = subprocess.run([program, *args], env=env | extra, capture_output=True, text=True, timeout=30)
+            print(f"{' '.join(args)} without a display: code {done.returncode}, stderr {done.stderr!r}")
+            if done.returncode != 1 or done.stderr != f"tetsumado: {text}\n" or done.stdout:
+                failures.append(f"{args} without a display: code {done.returncode}, {done.stderr!r}")
     for failure in failures:
         print("FAILED:", failure)
     return 1 if failures else 0

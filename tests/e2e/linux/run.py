@@ -590,7 +590,8 @@ CASES = {
 
 def all_cases():
     import daemon_case
-    return CASES | daemon_case.CASES
+    import wayland_case
+    return CASES | daemon_case.CASES | wayland_case.CASES
 
 
 def main():
