@@ -1,6 +1,7 @@
 #include "modes.h"
 
 #include <cstdio>
+#include <deque>
 #include <string>
 
 #include "cars.h"
@@ -197,7 +198,9 @@ void watchParent(platform& host, windowHandle parent) {
   }
 }
 
-void actOnMessage(platform& host, windowHandle dialog, std::string_view text) {
+namespace {
+
+void actOnOneMessage(platform& host, windowHandle dialog, std::string_view text) {
   const std::optional<webMessage> message = decodeWebMessage(text);
   if (!message) return;
   if (const std::optional<settings> chosen = settingsToSave(*message)) {
@@ -212,6 +215,40 @@ void actOnMessage(platform& host, windowHandle dialog, std::string_view text) {
     logEvent("settings dialog closed by its page without saving");
   }
   host.quit();
+}
+
+// A notice runs a message loop of its own, and the page's messages go on arriving in it. They wait
+// their turn until the notice is answered: a second Save is never acted on inside the first.
+struct messageTurns {
+  bool Acting = false;
+  std::deque<std::string> Waiting;
+};
+
+messageTurns& dialogTurns() {
+  static messageTurns turns;
+  return turns;
+}
+
+}  // namespace
+
+void actOnMessage(platform& host, windowHandle dialog, std::string_view text) {
+  messageTurns& turns = dialogTurns();
+  turns.Waiting.emplace_back(text);
+  if (turns.Acting) return;
+  turns.Acting = true;
+  // Ending the process unwinds through here where the platform throws instead (the tests' does).
+  struct turnsDone {
+    messageTurns& Turns;
+    ~turnsDone() {
+      Turns.Acting = false;
+      Turns.Waiting.clear();
+    }
+  } done{turns};
+  while (!turns.Waiting.empty()) {
+    const std::string next = std::move(turns.Waiting.front());
+    turns.Waiting.pop_front();
+    actOnOneMessage(host, dialog, next);
+  }
 }
 
 std::string_view logModeName(const launch& decision) {
