@@ -35,6 +35,8 @@ std::string runtimeMissingLines();
 std::string runtimeMissingNotice(std::string_view logFile);
 // A show or preview window's text when its page failed; reason is the engine's own words.
 std::string pageNotShownLines(std::string_view reason);
+// The same, when the page's web process kept ending: ends is how often it ended.
+std::string webProcessEndedLines(int ends);
 // The settings dialog's notice when settings.json could not be written.
 std::string saveFailedNotice(std::string_view folder, std::string_view reason);
 

@@ -155,7 +155,7 @@ void onWebProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason rea
     webkit_web_view_reload(view);
     return;
   }
-  showReasonInsteadOf(view, pageNotShownLines("Its web process ended " + std::to_string(ends) + " times."));
+  showReasonInsteadOf(view, webProcessEndedLines(ends));
 }
 
 gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {

@@ -58,6 +58,16 @@ void showViewTo(HWND window, bool seen) {
     view->showToRuntime(seen);
 }
 
+void keepBrowserKeysFrom(HWND window) {
+  webview2::withoutBrowserKeys(window);
+}
+
+void whenViewRecovers(std::function<void(HWND window, bool givenUp, int ends)> hear) {
+  webview2::setRecoverySink([hear = std::move(hear)](HWND window, webview2::recoveryOutcome what, int ends) {
+    hear(window, what == webview2::recoveryOutcome::gaveUp, ends);
+  });
+}
+
 #else
 
 bool openView(HWND, const std::filesystem::path&, std::string_view, messageCallback) {
@@ -68,6 +78,8 @@ bool openView(HWND, const std::filesystem::path&, std::string_view, messageCallb
 void fitView(HWND) {}
 void focusViewIn(HWND) {}
 void showViewTo(HWND, bool) {}
+void keepBrowserKeysFrom(HWND) {}
+void whenViewRecovers(std::function<void(HWND, bool, int)>) {}
 
 #endif
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "platform.h"
@@ -19,5 +20,11 @@ void fitView(HWND window);
 void focusViewIn(HWND window);
 // Whether anyone can see the window's view; the runtime lets an unseen view rest.
 void showViewTo(HWND window, bool seen);
+// Before openView: the window is a dialog, whose page takes none of the browser's own keys.
+void keepBrowserKeysFrom(HWND window);
+// Hears of each view made again after its browser process ended (givenUp false) and each view
+// whose processes kept ending (givenUp true: the window has no view any more), with the number of
+// recent ends; from the message loop.
+void whenViewRecovers(std::function<void(HWND window, bool givenUp, int ends)> hear);
 
 }  // namespace tetsumado::win32

@@ -246,6 +246,18 @@ void hidePointerOnce() {
 
 class win32Platform final : public platform {
  public:
+  win32Platform() {
+    whenViewRecovers([this](HWND window, bool givenUp, int ends) {
+      if (givenUp) {
+        showReason(handleOf(window), webProcessEndedLines(ends));
+        return;
+      }
+      // A view made again starts out seen and without the focus, whatever its window's state.
+      if (!pageSeen(sights()[window])) showViewTo(window, false);
+      if (GetForegroundWindow() == window) focusViewIn(window);
+    });
+  }
+
   std::vector<rect> monitors() override {
     std::vector<rect> list;
     EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&list));
@@ -294,6 +306,7 @@ class win32Platform final : public platform {
             CreateWindowExW(pendingTopmost, className, wideText(wanted.Title).c_str(),
                             WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, wanted.Bounds.Left,
                             wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, &made);
+        if (window) keepBrowserKeysFrom(window);
         // The owner takes no input while the dialog is up, as with any modal dialog.
         if (wanted.Parent != 0) {
           dialogOwner() = hwndOf(wanted.Parent);

@@ -6,10 +6,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "document_address.h"
 #include "error_code.h"
 #include "interfaces.h"
+#include "process_failures.h"
 #include "runtime_loader.h"
 #include "text_conversion.h"
 
@@ -39,6 +41,10 @@ void diagnose(const std::string& line) {
   std::fflush(stderr);
   if (diagnosticSink()) diagnosticSink()(line);
 }
+
+// Defined with the recovery from web processes that end, at the end of this namespace.
+void watchProcesses(webView& view);
+void applyDialogSettings(const webView& view, ICoreWebView2Settings* settings);
 
 // WebView2 failed after accepting the creation: the view stays unmade and its window says why
 // (the host's part); the wait for it ends.
@@ -139,6 +145,7 @@ class controllerCompleted final
     eventToken token{};
     core->add_WebMessageReceived(handler, &token);
     handler->Release();
+    watchProcesses(*view_);
     view_->Ready = true;
     return S_OK;
   }
@@ -206,13 +213,218 @@ void configure(const webView& view, const std::wstring& address) {
     settings->put_AreDevToolsEnabled(FALSE);
     settings->put_IsZoomControlEnabled(FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
+    applyDialogSettings(view, settings);
     settings->Release();
   }
   view.fitToClient();
   view.CoreWebView->Navigate(address.c_str());
 }
 
+// ---- the dialog's view
+
+std::set<HWND>& dialogWindows() {
+  static std::set<HWND> windows;
+  return windows;
+}
+
+// A dialog's page is no browser tab: F5, Ctrl+P, Ctrl+F and the like do nothing there.
+void applyDialogSettings(const webView& view, ICoreWebView2Settings* settings) {
+  if (!dialogWindows().count(view.Window)) return;
+  ICoreWebView2Settings3* settings3 = nullptr;
+  if (FAILED(settings->QueryInterface(iidSettings3, reinterpret_cast<void**>(&settings3))) || !settings3) {
+    diagnose("this WebView2 runtime cannot switch off the browser's keys in the dialog");
+    return;
+  }
+  settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+  settings3->Release();
+}
+
+// ---- web processes that end
+//
+// The page's renderer that ends is replaced by the runtime with an error page: the page is loaded
+// again. A browser process that ends takes the whole view with it: the view is made again. Ends
+// that crowd together (process_failures.h) are given up on: the view is closed and the host's
+// sink has the window say why.
+
+std::function<void(HWND, recoveryOutcome, int)>& recoverySink() {
+  static std::function<void(HWND, recoveryOutcome, int)> sink;
+  return sink;
+}
+
+struct recovery {
+  processFailures Failures;
+  int Generation = 0;  // of the web view being watched; a view made again is the next one
+  bool GivenUp = false;
+};
+
+std::map<const webView*, recovery>& recoveries() {
+  static std::map<const webView*, recovery> byView;
+  return byView;
+}
+
+// What runs after a web process ended runs from the thread's message loop, never inside the
+// runtime's event: by a timer that belongs to no window, whose message every loop dispatches (a
+// notice's too).
+std::map<UINT_PTR, std::function<void()>>& laterTasks() {
+  static std::map<UINT_PTR, std::function<void()>> tasks;
+  return tasks;
+}
+
+void CALLBACK runLaterTask(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  const auto found = laterTasks().find(id);
+  if (found == laterTasks().end()) return;
+  const std::function<void()> task = std::move(found->second);
+  laterTasks().erase(found);
+  task();
+}
+
+void runLater(std::function<void()> task) {
+  const UINT_PTR id = SetTimer(nullptr, 0, 0, runLaterTask);
+  if (id == 0) {
+    diagnose("no timer for the recovery of a web view (" +
+             win32::errorCodeText(HRESULT_FROM_WIN32(GetLastError())) + ")");
+    return;
+  }
+  laterTasks()[id] = std::move(task);
+}
+
+const char* processName(processFailedKind kind) {
+  switch (kind) {
+    case processFailedBrowserExited:
+      return "browser process";
+    case processFailedRenderExited:
+    case processFailedRenderUnresponsive:
+      return "renderer";
+    case processFailedFrameRenderExited:
+      return "renderer of a frame";
+    case processFailedUtilityExited:
+      return "utility process";
+    case processFailedSandboxHelperExited:
+      return "sandbox helper process";
+    case processFailedGpuExited:
+      return "GPU process";
+    case processFailedPpapiPluginExited:
+      return "plugin process";
+    case processFailedPpapiBrokerExited:
+      return "plugin broker process";
+    default:
+      return "process of an unknown kind";
+  }
+}
+
+void dropController(webView& view) {
+  if (view.Controller) {
+    view.Controller->Close();
+    view.Controller->Release();
+  }
+  if (view.CoreWebView) view.CoreWebView->Release();
+  if (view.Environment) view.Environment->Release();
+  view.Controller = nullptr;
+  view.CoreWebView = nullptr;
+  view.Environment = nullptr;
+  view.Ready = false;
+}
+
+void giveUp(webView& view, int ends) {
+  recoveries()[&view].GivenUp = true;
+  dropController(view);
+  if (recoverySink()) recoverySink()(view.Window, recoveryOutcome::gaveUp, ends);
+}
+
+void reloadPage(webView& view) {
+  if (view.CoreWebView) view.CoreWebView->Reload();
+}
+
+// As newView does it, for the record the view had.
+void makeAgain(webView& view, int ends) {
+  dropController(view);
+  view.Failed = false;
+  const std::optional<std::wstring> address = win32::wideFrom(view.Address);
+  auto* handler = new environmentCompleted(&view);
+  const creationStart start = createEnvironment(view.UserDataFolder, handler);
+  handler->Release();
+  if (FAILED(start.Result))
+    diagnose(start.Problem);
+  else
+    waitUntilReady(view);
+  if (!view.Ready || !address) {
+    diagnose("WebView2 could not make the view again");
+    giveUp(view, ends);
+    return;
+  }
+  configure(view, *address);
+  if (recoverySink()) recoverySink()(view.Window, recoveryOutcome::madeAgain, ends);
+}
+
+void onProcessFailed(webView& view, processFailedKind kind) {
+  recovery& state = recoveries()[&view];
+  if (state.GivenUp) return;
+  const std::string what = std::string("the web view's ") + processName(kind) +
+                           (kind == processFailedRenderUnresponsive ? " stopped responding" : " ended");
+  if (kind != processFailedBrowserExited && kind != processFailedRenderExited &&
+      kind != processFailedRenderUnresponsive) {
+    // The page goes on; the runtime starts such a process again itself.
+    diagnose(what);
+    return;
+  }
+  const bool again = state.Failures.recover(GetTickCount64());
+  const int ends = state.Failures.recent();
+  const std::string count =
+      " (" + std::to_string(ends) + " within " + std::to_string(processFailureSpanMs / 1000) + " s)";
+  webView* failed = &view;
+  if (!again) {
+    state.GivenUp = true;
+    diagnose(what + count + ": giving up, the window says why");
+    runLater([failed, ends] { giveUp(*failed, ends); });
+  } else if (kind == processFailedBrowserExited) {
+    diagnose(what + count + ": making the view again");
+    runLater([failed, ends] { makeAgain(*failed, ends); });
+  } else {
+    diagnose(what + count + ": loading the page again");
+    runLater([failed] { reloadPage(*failed); });
+  }
+}
+
+class processFailed final : public handlerObject<processFailed, ICoreWebView2ProcessFailedEventHandler,
+                                                 iidProcessFailedEventHandler> {
+ public:
+  processFailed(webView* view, int generation) : view_(view), generation_(generation) {}
+
+  HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
+                                   ICoreWebView2ProcessFailedEventArgs* args) noexcept override {
+    // A view made again leaves its old web view behind; what that one reports is over.
+    if (recoveries()[view_].Generation != generation_) return S_OK;
+    processFailedKind kind = processFailedUnknownExited;
+    if (!args || FAILED(args->get_ProcessFailedKind(&kind))) kind = processFailedUnknownExited;
+    onProcessFailed(*view_, kind);
+    return S_OK;
+  }
+
+ private:
+  webView* view_;
+  int generation_;
+};
+
+void watchProcesses(webView& view) {
+  recovery& state = recoveries()[&view];
+  auto* handler = new processFailed(&view, ++state.Generation);
+  eventToken token{};
+  const HRESULT added = view.CoreWebView->add_ProcessFailed(handler, &token);
+  handler->Release();
+  if (FAILED(added))
+    diagnose("WebView2 will not say when the view's processes end (" + win32::errorCodeText(added) + ")");
+}
+
 }  // namespace
+
+void withoutBrowserKeys(HWND window) {
+  dialogWindows().insert(window);
+}
+
+void setRecoverySink(std::function<void(HWND window, recoveryOutcome what, int ends)> sink) {
+  recoverySink() = std::move(sink);
+}
 
 void webView::fitToClient() const {
   if (!Controller) return;

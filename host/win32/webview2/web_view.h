@@ -26,6 +26,17 @@
 //     view stops drawing and the page's document reads as hidden.
 //     All three do nothing while the record has no controller.
 //
+//   withoutBrowserKeys(window)
+//     Before newView: the view made for the window takes none of the browser's own keys (F5,
+//     Ctrl+P, Ctrl+F, F12…), as befits a dialog's page.
+//
+//   Web processes that end: a view whose page's renderer ends (or hangs) loads its page again; a
+//   view whose browser process ends is made again, with the same folder, address and callback. A
+//   third end within a minute (process_failures.h) is given up on: the controller is closed. Each
+//   end is one line on standard error. The sink set by setRecoverySink hears of every view made
+//   again and every view given up on (the window is then the host's to fill), with the number of
+//   recent ends. All of this runs from the thread's message loop.
+//
 //   onMessage(text)
 //     Called on the same thread, from the message loop, for every web message the page posts, as
 //     UTF-8 text; a message that is not a string arrives as empty text. Only messages from the
@@ -33,7 +44,8 @@
 //     the view may have reached are dropped. May be empty: the page's messages are then ignored.
 //     It must not throw: an exception cannot cross back into the runtime, and ends the process.
 //
-// Records, controls and handlers are never destroyed; the host ends by ending the process.
+// Records and handlers are never destroyed, nor are controls, except one whose view is made again
+// or given up on; the host ends by ending the process.
 #include <windows.h>
 
 #include <filesystem>
@@ -73,5 +85,10 @@ webView* findView(HWND window);
 
 // Receives each line the layer writes to standard error as well (for the host's log).
 void setDiagnosticSink(std::function<void(const std::string& line)> sink);
+
+void withoutBrowserKeys(HWND window);
+
+enum class recoveryOutcome { madeAgain, gaveUp };
+void setRecoverySink(std::function<void(HWND window, recoveryOutcome what, int ends)> sink);
 
 }  // namespace tetsumado::webview2
