@@ -338,6 +338,9 @@ void reloadPage(webView& view) {
 
 // As newView does it, for the record the view had.
 void makeAgain(webView& view, int ends) {
+  recovery& state = recoveries()[&view];
+  // From here on the old web view's reports are over.
+  ++state.Generation;
   dropController(view);
   view.Failed = false;
   const std::optional<std::wstring> address = win32::wideFrom(view.Address);
@@ -348,6 +351,11 @@ void makeAgain(webView& view, int ends) {
     diagnose(start.Problem);
   else
     waitUntilReady(view);
+  // The new web view may have been given up on while it was being made.
+  if (state.GivenUp) {
+    dropController(view);
+    return;
+  }
   if (!view.Ready || !address) {
     diagnose("WebView2 could not make the view again");
     giveUp(view, ends);
