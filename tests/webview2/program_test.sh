@@ -140,6 +140,24 @@ grep -Eq '"dim": ?45' "$odd_data/settings.json" 2>/dev/null ||
   fail "Save in $odd_local did not save: $(cat "$odd_data/settings.json" 2>&1)"
 rm -rf "$odd_data"
 
+# 1e. A data folder on a share (Wine reaches \\server\share through the prefix's dosdevices/unc):
+# the page's address names the server as its host, as Chromium spells it, and Save saves there.
+share=$work/share
+mkdir -p "$share" "$WINEPREFIX/dosdevices/unc/fileserver"
+ln -sfn "$share" "$WINEPREFIX/dosdevices/unc/fileserver/home\$"
+for reply in '{"action":"save","dim":55,"clock":"12"}' '{"action":"cancel"}'; do
+  : >"$work/calls.log"
+  TETSUMADO_STAND_IN_REPLY=$reply timeout 300 "$run" cmd /c set 'LOCALAPPDATA=\\fileserver\home$\Jo Ann' "&&" \
+    "$windows_program" /c 2>"$work/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "the dialog on a share ended with $status after $reply: $(cat "$work/err")"
+  grep -q '^CoreWebView2.Navigate(file://fileserver/home\$/Jo%20Ann/TetsumadoSaver/settings.html' "$work/calls.log" ||
+    fail "the dialog on a share opened: $(grep Navigate "$work/calls.log")"
+done
+grep -Eq '"dim": ?55' "$share/Jo Ann/TetsumadoSaver/settings.json" 2>/dev/null ||
+  fail "Save on a share did not save: $(cat "$share/Jo Ann/TetsumadoSaver/settings.json" 2>&1)"
+rm -f "$WINEPREFIX/dosdevices/unc/fileserver/home\$"
+
 # 2. The show, with a runtime that fails to make a controller: one line, the window says what is
 # missing instead of staying black, and the show still ends as it always does, with 0.
 : >"$work/calls.log"
