@@ -20,9 +20,10 @@
 // - Ending: exitProcess and quit end the process at once, without tearing windows down; they
 //   never return. loop() returns only when a host window is destroyed; the mode then returns and
 //   the entry returns 0.
-// - newView returns only when the web view is ready or has failed; on false the mode has the
-//   window say what is missing (showReason) and goes on. The message callback, when given,
-//   receives each text message the page posts, on the main thread, during loop().
+// - newView returns at once and never waits for the web engine: the view comes up while loop()
+//   runs, and several views come up side by side. What becomes of it arrives as viewNews (see
+//   below). The message callback, when given, receives each other text message the page posts,
+//   on the main thread, during loop().
 // - A failed OS call yields the documented fallback and the mode goes on. What a user needs to
 //   know (no web view, a save that failed) the modes show with showReason and showNotice; the
 //   rest goes to the log (event_log.h).
@@ -87,6 +88,29 @@ struct saveOutcome {
 // Receives each web message, UTF-8; a message that is not text arrives as "".
 using messageCallback = std::function<void(std::string_view message)>;
 
+// What a web view tells its mode about itself.
+enum class viewEvent {
+  ready,       // made, and opening its page
+  noEngine,    // no web engine is installed (Windows: no WebView2 runtime found)
+  failed,      // the engine is there but could not make the view, after its own retries; Detail: the code
+  pageFailed,  // a ready view's page could not be shown (failed to load, its web process kept ending);
+               // Detail: the engine's own words
+  drawn,       // the page reports that its first whole frame is on screen
+  resting,     // the page reports that nobody can see it yet, so it draws nothing for now
+  remaking,    // a ready view's engine ended (Windows: its browser process): the view is being made
+               // again, and ready or failed follows once more
+};
+struct viewNews {
+  viewEvent Event = viewEvent::ready;
+  std::string Detail;
+};
+// Called on the main thread: first exactly once with ready, noEngine or failed (from inside newView
+// when that is known at once, otherwise from loop(), never from inside the engine's own events);
+// after ready, with pageFailed, drawn, resting and remaking as they happen (from loop()); after
+// remaking, as after the start, with ready or failed once. A window given a reason (showReason) is
+// told nothing more.
+using viewCallback = std::function<void(const viewNews& news)>;
+
 class platform {
  public:
   virtual ~platform() = default;
@@ -112,12 +136,17 @@ class platform {
   // Asks for a dark caption; ignored where there is none.
   virtual void darkCaption(windowHandle window) = 0;
 
-  // Fills the window with a web view that opens address. Its profile lives in
-  // dataDir()/"WebView2" (or the engine's equivalent). Returns whether the view is ready.
-  virtual bool newView(windowHandle window, const std::string& address, messageCallback callback) = 0;
+  // Starts filling the window with a web view that opens address, and returns at once; told hears
+  // what becomes of it (see viewCallback). Its profile lives in dataDir()/"WebView2" (or the
+  // engine's equivalent). The page's own reports (drawn, resting) go to told, not to callback.
+  virtual void newView(windowHandle window, const std::string& address, messageCallback callback,
+                       viewCallback told) = 0;
+  // Opens the page of the window's ready view again; nothing when it has none.
+  virtual void reloadView(windowHandle window) = 0;
   // Moves the keyboard focus into the window's web view, if it has one that is ready.
   virtual void focusView(windowHandle window) = 0;
-  // Draws text (lines apart with \n) centred in a window that has no working web view.
+  // Draws text (lines apart with \n) centred in the window, in place of its web view: a view still
+  // being made is dropped when it arrives, a ready one is closed.
   virtual void showReason(windowHandle window, std::string_view text) = 0;
   // Shows the notice over the window (0: over no window); returns once the user has dismissed it.
   // Called from the mode or from a message callback, never from inside the web engine's own events.
@@ -125,6 +154,8 @@ class platform {
 
   // Runs the message loop until a host window is destroyed.
   virtual void loop() = 0;
+  // Runs task once on the main thread, from loop(), when at least milliseconds have passed.
+  virtual void runAfter(std::uint32_t milliseconds, std::function<void()> task) = 0;
   // Gives the foreground back to the owner of the dialog, if it was made with one (taking input
   // again), then ends the process with code 0.
   [[noreturn]] virtual void quit() = 0;

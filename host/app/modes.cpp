@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "cars.h"
@@ -71,12 +72,153 @@ windowHandle windowInside(platform& host, windowHandle parent, bool followsParen
   return window;
 }
 
+std::string windowName(windowHandle window) {
+  return "window " + std::to_string(window);
+}
+
+std::string logFileText() {
+  return pathText(writtenLogFile());
+}
+
+// Where one window's train page has got to.
+enum class pageStep { making, opening, resting, drawn, givenUp };
+struct pageProgress {
+  pageStep Step = pageStep::making;
+  bool Reopened = false;
+  unsigned Round = 0;  // counts the deadlines set (to be made, to draw); only the latest one counts
+};
+using progressHandle = std::shared_ptr<pageProgress>;
+
+// The preview's picture is too small for the full texts.
+enum class textRoom { full, small };
+
+// The window says why it shows no page, and nothing more is done for it.
+void giveUpOn(platform& host, windowHandle window, pageProgress& progress, std::string_view shown,
+              const std::string& why) {
+  progress.Step = pageStep::givenUp;
+  logEvent(windowName(window) + ": " + why);
+  host.showReason(window, shown);
+}
+
+void expectDrawing(platform& host, windowHandle window, const progressHandle& progress) {
+  const unsigned round = ++progress->Round;
+  host.runAfter(pageDrawnMs, [&host, window, progress, round] {
+    if (progress->Round != round || progress->Step != pageStep::opening) return;
+    const std::string seconds = std::to_string(pageDrawnMs / 1000);
+    if (!progress->Reopened) {
+      progress->Reopened = true;
+      logEvent(windowName(window) + ": the page did not draw within " + seconds + " s; opening it again");
+      host.reloadView(window);
+      expectDrawing(host, window, progress);
+      return;
+    }
+    giveUpOn(host, window, *progress, pageNotShownLines(pageNotDrawnReason(pageDrawnMs / 1000)),
+             "the page did not draw within " + seconds + " s after opening it again");
+  });
+}
+
+// The view has viewReadyMs to be made, the first time and whenever it is made again.
+void expectView(platform& host, windowHandle window, const progressHandle& progress, textRoom room) {
+  const unsigned round = ++progress->Round;
+  host.runAfter(viewReadyMs, [&host, window, progress, room, round] {
+    if (progress->Round != round || progress->Step != pageStep::making) return;
+    const std::string seconds = std::to_string(viewReadyMs / 1000);
+    giveUpOn(host, window, *progress,
+             room == textRoom::small
+                 ? viewNotMadeShort("")
+                 : viewNotMadeLines(viewNotMadeReason("", viewReadyMs / 1000), logFileText()),
+             "no web view after " + seconds + " s: the runtime is installed but had not made it");
+  });
+}
+
+void followNews(platform& host, windowHandle window, const progressHandle& progress, textRoom room,
+                const viewNews& news) {
+  pageProgress& at = *progress;
+  if (at.Step == pageStep::givenUp) return;
+  switch (news.Event) {
+    case viewEvent::ready:
+      if (at.Step != pageStep::making) return;
+      at.Step = pageStep::opening;
+      logEvent(windowName(window) + ": web view ready, opening its page");
+      expectDrawing(host, window, progress);
+      return;
+    case viewEvent::noEngine:
+      giveUpOn(host, window, at,
+               room == textRoom::small ? std::string(runtimeMissingShort) : runtimeMissingLines(),
+               "no web view: no WebView2 runtime is installed");
+      return;
+    case viewEvent::failed:
+      giveUpOn(host, window, at,
+               room == textRoom::small
+                   ? viewNotMadeShort(news.Detail)
+                   : viewNotMadeLines(viewNotMadeReason(news.Detail, viewReadyMs / 1000), logFileText()),
+               "no web view: the runtime is installed but could not make a view (code " + news.Detail + ")");
+      return;
+    case viewEvent::pageFailed:
+      giveUpOn(host, window, at, pageNotShownLines(news.Detail),
+               "the page could not be shown: " + news.Detail);
+      return;
+    case viewEvent::drawn:
+      if (at.Step != pageStep::opening && at.Step != pageStep::resting) return;
+      at.Step = pageStep::drawn;
+      logEvent(windowName(window) + ": the page drew its first frame");
+      return;
+    case viewEvent::resting:
+      if (at.Step != pageStep::opening) return;
+      at.Step = pageStep::resting;
+      logEvent(windowName(window) + ": the page rests unseen before its first frame");
+      return;
+    case viewEvent::remaking:
+      if (at.Step == pageStep::making) return;
+      // A new view, a new page: it is waited for, and given its second chance to draw, afresh.
+      at.Step = pageStep::making;
+      at.Reopened = false;
+      logEvent(windowName(window) + ": its web view is being made again");
+      expectView(host, window, progress, room);
+      return;
+  }
+}
+
+// A train page in a window. Its view has viewReadyMs to be made, then its page pageDrawnMs to draw
+// its first frame; a page that does not draw in time is opened once more before the window says why.
+// Views come up side by side: nothing here waits.
+void showTrainPage(platform& host, windowHandle window, const std::string& address, textRoom room) {
+  const auto progress = std::make_shared<pageProgress>();
+  host.newView(window, address, nullptr, [&host, window, progress, room](const viewNews& news) {
+    followNews(host, window, progress, room, news);
+  });
+  expectView(host, window, progress, room);
+}
+
+// Whether the dialog's view has come (or the dialog has given up on it), and which deadline counts.
+struct dialogProgress {
+  bool Settled = false;
+  unsigned Round = 0;
+};
+using dialogHandle = std::shared_ptr<dialogProgress>;
+
+// An empty dialog helps nobody: a view not made within viewReadyMs (the first time, or when made
+// again) leaves a notice that says why, then the dialog ends as a closed dialog does.
+void expectDialogView(platform& host, windowHandle dialog, const dialogHandle& progress) {
+  const unsigned round = ++progress->Round;
+  host.runAfter(viewReadyMs, [&host, dialog, progress, round] {
+    if (progress->Settled || progress->Round != round) return;
+    progress->Settled = true;
+    logEvent(windowName(dialog) + ": no web view after " + std::to_string(viewReadyMs / 1000) +
+             " s: the runtime is installed but had not made it");
+    host.showNotice(dialog,
+                    {viewNotMadeNotice(viewNotMadeReason("", viewReadyMs / 1000), logFileText()), ""});
+    host.quit();
+  });
+}
+
 }  // namespace
 
 void runFull(platform& host, const hostPages& pages) {
   const settings chosen = host.loadSettings();
   const auto page = host.writeAsset("tetsumado.html", pages.Train);
   const std::vector<rect> screens = orderMonitors(host.monitors());
+  bool watching = false;
   for (const monitorCars& share : shareCars(screens, host.carOrder())) {
     const windowHandle window = host.createWindow({.Kind = windowKind::show,
                                                    .Bounds = share.Monitor,
@@ -87,11 +229,15 @@ void runFull(platform& host, const hostPages& pages) {
                                                    .FollowsParentSize = false});
     logEvent("monitor " + describeRect(share.Monitor) + " cars " + joined(share.Cars) + " seat " +
              std::to_string(share.Seat));
-    // Each view is ready before the next window is made, so the windows come up in order.
-    if (!host.newView(window, pageURL(page, "tetsumado.html", withCars(chosen.query(), share)), nullptr))
-      host.showReason(window, runtimeMissingLines());
+    showTrainPage(host, window, pageURL(page, "tetsumado.html", withCars(chosen.query(), share)),
+                  textRoom::full);
+    // Input ends the show from the first window on, whatever the views are doing (the grace still
+    // applies); newView waits for nothing, so this comes before any view is ready.
+    if (!watching) {
+      watching = true;
+      host.startBackground([&host] { watchInput(host); });
+    }
   }
-  host.startBackground([&host] { watchInput(host); });
   host.loop();
 }
 
@@ -100,8 +246,7 @@ void runPreview(platform& host, const hostPages& pages, windowHandle parent) {
   queryValues values = host.loadSettings().query();
   values["cars"] = {"1"};
   const auto page = host.writeAsset("tetsumado.html", pages.Train);
-  if (!host.newView(window, pageURL(page, "tetsumado.html", values), nullptr))
-    host.showReason(window, runtimeMissingShort);
+  showTrainPage(host, window, pageURL(page, "tetsumado.html", values), textRoom::small);
   host.loop();
 }
 
@@ -124,14 +269,44 @@ void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
   host.bringToFront(dialog);
   host.darkCaption(dialog);
   const std::string address = pageURL(page, "settings.html", host.loadSettings().query());
-  if (!host.newView(dialog, address,
-                    [&host, dialog](std::string_view text) { actOnMessage(host, dialog, text); })) {
-    // An empty dialog helps nobody: say what is missing, then end as a closed dialog does.
-    host.showNotice(dialog,
-                    {runtimeMissingNotice(pathText(writtenLogFile())), std::string(runtimeDownloadPage)});
-    host.quit();
-  }
-  host.focusView(dialog);
+  // An empty dialog helps nobody: without a view it says why, then ends as a closed dialog does.
+  const auto progress = std::make_shared<dialogProgress>();
+  host.newView(
+      dialog, address, [&host, dialog](std::string_view text) { actOnMessage(host, dialog, text); },
+      [&host, dialog, progress](const viewNews& news) {
+        if (news.Event == viewEvent::pageFailed) {
+          logEvent(windowName(dialog) + ": the page could not be shown: " + news.Detail);
+          host.showReason(dialog, pageNotShownLines(news.Detail));
+          return;
+        }
+        if (news.Event == viewEvent::remaking && progress->Settled) {
+          progress->Settled = false;
+          logEvent(windowName(dialog) + ": its web view is being made again");
+          expectDialogView(host, dialog, progress);
+          return;
+        }
+        if (progress->Settled || (news.Event != viewEvent::ready && news.Event != viewEvent::noEngine &&
+                                  news.Event != viewEvent::failed))
+          return;
+        progress->Settled = true;
+        if (news.Event == viewEvent::ready) {
+          host.focusView(dialog);
+          return;
+        }
+        if (news.Event == viewEvent::noEngine) {
+          logEvent(windowName(dialog) + ": no web view: no WebView2 runtime is installed");
+          host.showNotice(dialog, {runtimeMissingNotice(logFileText()), std::string(runtimeDownloadPage)});
+        } else {
+          logEvent(windowName(dialog) +
+                   ": no web view: the runtime is installed but could not make a view (code " + news.Detail +
+                   ")");
+          host.showNotice(
+              dialog,
+              {viewNotMadeNotice(viewNotMadeReason(news.Detail, viewReadyMs / 1000), logFileText()), ""});
+        }
+        host.quit();
+      });
+  expectDialogView(host, dialog, progress);
   host.loop();
 }
 
@@ -160,7 +335,7 @@ void runHack(platform& host, const hostPages& pages, const hackScene& scene) {
     // The daemon may resize the window it gave us.
     window = windowInside(host, scene.Window, true);
   }
-  host.newView(window, pageURL(page, "tetsumado.html", values), nullptr);
+  showTrainPage(host, window, pageURL(page, "tetsumado.html", values), textRoom::full);
   host.loop();
 }
 

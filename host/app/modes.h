@@ -35,6 +35,15 @@ struct hackScene {
   std::optional<std::string> Clock;  // overrides the saved clock format
 };
 
+// How long a web view may take to be made, and then its train page to draw its first frame, before
+// its window says why it shows nothing. Field reports put WebView2 at 1 to 3 s per view on ordinary
+// machines, with hangs of 90 s that end in failure and creations that never complete: 15 s is five
+// times the slow ordinary case, so a slow disk after boot still gets through, and a hang is told
+// long before a user gives up on a black screen. The train page is a local file that draws in well
+// under a second; 10 s also covers a machine busy starting several views at once.
+inline constexpr std::uint32_t viewReadyMs = 15'000;
+inline constexpr std::uint32_t pageDrawnMs = 10'000;
+
 // Each mode returns only when its message loop ends; the process then ends with code 0.
 void runFull(platform& host, const hostPages& pages);
 void runPreview(platform& host, const hostPages& pages, windowHandle parent);

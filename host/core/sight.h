@@ -7,7 +7,7 @@
 
 namespace tetsumado {
 
-// What the console display state notification says (Windows): 0 off, 1 on, 2 dimmed.
+// What the session's display status notification says (Windows): 0 off, 1 on, 2 dimmed.
 enum class displayPower { off, on, dimmed };
 
 // The notification's value; nothing for a value it does not define.

@@ -41,14 +41,52 @@ std::string runtimeMissingNotice(std::string_view logFile) {
   return text;
 }
 
+std::string placeRefusedLines() {
+  return std::string(placeRefused) + "\n" + std::string(placeRefusedHowTo);
+}
+
+std::string viewNotMadeReason(std::string_view code, unsigned seconds) {
+  if (code.empty())
+    return "The Microsoft Edge WebView2 Runtime is installed but had not made a view after " +
+           std::to_string(seconds) + " seconds.";
+  return "The Microsoft Edge WebView2 Runtime is installed but could not make a view (code " +
+         std::string(code) + ").";
+}
+
+std::string viewNotMadeLines(std::string_view reason, std::string_view logFile) {
+  std::string text =
+      std::string(viewNotMade) + "\n" + std::string(reason) + "\n" + std::string(viewNotMadeAdvice);
+  if (!logFile.empty()) text += " Details are in " + std::string(logFile);
+  return text;
+}
+
+std::string viewNotMadeShort(std::string_view code) {
+  return code.empty() ? std::string("WebView2 did not start.") : "WebView2 failed: " + std::string(code);
+}
+
+std::string viewNotMadeNotice(std::string_view reason, std::string_view logFile) {
+  std::string text =
+      std::string(viewNotMade) + "\n" + std::string(reason) + "\n\n" + std::string(viewNotMadeAdvice);
+  if (!logFile.empty()) text += "\n\nDetails are in " + std::string(logFile);
+  return text;
+}
+
+std::string pageNotDrawnReason(unsigned seconds) {
+  return "It did not draw within " + std::to_string(seconds) + " seconds, nor when opened again.";
+}
+
 std::string pageNotShownLines(std::string_view reason) {
   std::string text(pageNotShown);
   if (!reason.empty()) text += "\n" + std::string(reason);
   return text;
 }
 
+std::string webProcessEndedReason(int ends) {
+  return "Its web process ended " + std::to_string(ends) + " times.";
+}
+
 std::string webProcessEndedLines(int ends) {
-  return pageNotShownLines("Its web process ended " + std::to_string(ends) + " times.");
+  return pageNotShownLines(webProcessEndedReason(ends));
 }
 
 std::string saveFailedNotice(std::string_view folder, std::string_view reason) {

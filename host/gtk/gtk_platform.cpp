@@ -15,6 +15,7 @@
 #include "data_folder.h"
 #include "event_log.h"
 #include "host_window.h"
+#include "page_report.h"
 #include "page_store.h"
 #include "resting.h"
 #include "user_texts.h"
@@ -118,17 +119,16 @@ fallbackPaths& fallbackToRemove() {
   return paths;
 }
 
-// A page message is acted on from the main loop, not inside WebKit's own signal, since acting may
-// show a notice that waits for the user.
-struct pendingMessage {
-  messageCallback* Callback;
-  std::string Text;
-};
-
-gboolean deliverMessage(gpointer data) {
-  std::unique_ptr<pendingMessage> message(static_cast<pendingMessage*>(data));
-  (*message->Callback)(message->Text);
+// Page messages and view news are acted on from the main loop, not inside WebKit's own signals,
+// since acting may show a notice that waits for the user or replace the view.
+gboolean runTask(gpointer data) {
+  std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(data));
+  (*task)();
   return G_SOURCE_REMOVE;
+}
+
+void runSoon(std::function<void()> task) {
+  g_idle_add(runTask, new std::function<void()>(std::move(task)));
 }
 
 void logEnd(int code) {
@@ -249,21 +249,43 @@ void gtkPlatform::darkCaption(windowHandle window) {
   }
 }
 
-bool gtkPlatform::newView(windowHandle window, const std::string& address, messageCallback callback) {
+void gtkPlatform::newView(windowHandle window, const std::string& address, messageCallback callback,
+                          viewCallback told) {
   const auto found = windows_.find(window);
-  if (found == windows_.end()) return false;
-  gtk::messageCallback deferred;
-  if (callback) {
-    auto* kept = new messageCallback(std::move(callback));  // lives as long as the process
-    deferred = [kept](std::string_view text) {
-      g_idle_add(deliverMessage, new pendingMessage{kept, std::string(text)});
-    };
+  if (found == windows_.end()) {
+    told({viewEvent::failed, "no such window"});
+    return;
   }
-  GtkWidget* view = newWebView(found->second.Window, dataDir() / "WebKitGTK", address, std::move(deferred));
+  auto* link = new viewLink{std::move(callback), std::move(told), false};
+  found->second.Link = link;
+  // The page's own reports go to told, everything else it posts to the callback.
+  auto onText = [link](std::string_view text) {
+    runSoon([link, text = std::string(text)] {
+      const pageReport report = pageReportIn(text);
+      if (report == pageReport::none) {
+        if (link->Callback) link->Callback(text);
+      } else if (!link->GivenUp) {
+        link->Told({report == pageReport::drawn ? viewEvent::drawn : viewEvent::resting, ""});
+      }
+    });
+  };
+  auto onFailure = [link](const std::string& reason) {
+    runSoon([link, reason] {
+      if (!link->GivenUp) link->Told({viewEvent::pageFailed, reason});
+    });
+  };
+  GtkWidget* view = newWebView(found->second.Window, dataDir() / "WebKitGTK", address, std::move(onText),
+                               std::move(onFailure));
   found->second.View = view;
   if (found->second.PointerHidden) hidePointer(view);
-  if (view) restWhileUnseen(found->second.Window, view);
-  return view != nullptr;
+  restWhileUnseen(found->second.Window, view);
+  // WebKit makes the view at once; its page comes up from the main loop.
+  link->Told({viewEvent::ready, ""});
+}
+
+void gtkPlatform::reloadView(windowHandle window) {
+  const auto found = windows_.find(window);
+  if (found != windows_.end() && found->second.View) reloadWebView(found->second.View);
 }
 
 void gtkPlatform::focusView(windowHandle window) {
@@ -276,6 +298,7 @@ void gtkPlatform::focusView(windowHandle window) {
 void gtkPlatform::showReason(windowHandle window, std::string_view text) {
   const auto found = windows_.find(window);
   if (found == windows_.end()) return;
+  if (found->second.Link) found->second.Link->GivenUp = true;
   showReasonIn(found->second.Window, std::string(text));
   found->second.View = nullptr;
 }
@@ -310,6 +333,10 @@ void gtkPlatform::removeFallbackPages() {
 
 void gtkPlatform::loop() {
   gtk_main();
+}
+
+void gtkPlatform::runAfter(std::uint32_t milliseconds, std::function<void()> task) {
+  g_timeout_add(milliseconds, runTask, new std::function<void()>(std::move(task)));
 }
 
 void gtkPlatform::quit() {

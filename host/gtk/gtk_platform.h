@@ -21,13 +21,16 @@ class gtkPlatform : public platform {
   void bringToFront(windowHandle window) override;
   void darkCaption(windowHandle window) override;
 
-  bool newView(windowHandle window, const std::string& address, messageCallback callback) override;
+  void newView(windowHandle window, const std::string& address, messageCallback callback,
+               viewCallback told) override;
+  void reloadView(windowHandle window) override;
   void focusView(windowHandle window) override;
   void showReason(windowHandle window, std::string_view text) override;
   void showNotice(windowHandle over, const notice& shown) override;
   std::filesystem::path writeAsset(std::string_view name, std::string_view bytes) override;
 
   void loop() override;
+  void runAfter(std::uint32_t milliseconds, std::function<void()> task) override;
   [[noreturn]] void quit() override;
   [[noreturn]] void exitProcess(int code) override;
 
@@ -40,10 +43,17 @@ class gtkPlatform : public platform {
   static void removeFallbackPages();
 
  private:
+  // What a window's view reports to: the mode's callbacks, until its window is given a reason.
+  struct viewLink {
+    messageCallback Callback;
+    viewCallback Told;
+    bool GivenUp = false;
+  };
   struct hostWindow {
     GtkWidget* Window = nullptr;
     GtkWidget* View = nullptr;
     bool PointerHidden = false;
+    viewLink* Link = nullptr;  // lives as long as the process: idle calls may still reach it
   };
   GtkWidget* widgetOf(windowHandle window) const;
 

@@ -4,10 +4,8 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <memory>
 
 #include "event_log.h"
-#include "host_window.h"
 #include "user_texts.h"
 
 namespace tetsumado::gtk {
@@ -95,6 +93,7 @@ WebKitSettings* lockedDownSettings() {
 
 struct viewState {
   messageCallback OnMessage;
+  failureCallback OnFailure;
 };
 
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -120,31 +119,12 @@ void diagnose(const std::string& line) {
   logEvent(line);
 }
 
-struct pendingReason {
-  GtkWidget* Window;
-  std::string Text;
-};
-
-gboolean showPendingReason(gpointer data) {
-  std::unique_ptr<pendingReason> reason(static_cast<pendingReason*>(data));
-  showReasonIn(reason->Window, reason->Text);
-  g_object_unref(reason->Window);
-  return G_SOURCE_REMOVE;
-}
-
-// The view's own signal is still running when this is called: the view is replaced once it is done.
-void showReasonInsteadOf(WebKitWebView* view, const std::string& text) {
-  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  if (!window || !GTK_IS_WINDOW(window)) return;
-  g_idle_add(showPendingReason, new pendingReason{GTK_WIDGET(g_object_ref(window)), text});
-}
-
 // The web process is started again for a view whose process ended, a few times; a process that
 // keeps ending leaves the window saying so instead of a blank or a program that is gone. Views
 // share their web process, so each view counts the ends it saw itself.
 constexpr int webProcessRestarts = 2;
 
-void onWebProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+void onWebProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   const int ends = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), "tetsumado-ends")) + 1;
   g_object_set_data(G_OBJECT(view), "tetsumado-ends", GINT_TO_POINTER(ends));
   const std::string why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
@@ -155,15 +135,17 @@ void onWebProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason rea
     webkit_web_view_reload(view);
     return;
   }
-  showReasonInsteadOf(view, webProcessEndedLines(ends));
+  auto* state = static_cast<viewState*>(data);
+  if (state->OnFailure) state->OnFailure(webProcessEndedReason(ends));
 }
 
-gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   // A load that a newer one replaced is no failure.
   if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return TRUE;
   const std::string reason = error ? error->message : "unknown error";
   diagnose(std::string("could not load ") + (uri ? uri : "?") + ": " + reason);
-  showReasonInsteadOf(view, pageNotShownLines(reason));
+  auto* state = static_cast<viewState*>(data);
+  if (state->OnFailure) state->OnFailure(reason);
   return TRUE;
 }
 
@@ -212,12 +194,12 @@ bool gpuRenderNodePresent() {
 }
 
 GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder,
-                      const std::string& address, messageCallback onMessage) {
+                      const std::string& address, messageCallback onMessage, failureCallback onFailure) {
   // The first view's web process serves every later one: a second page costs a fraction of a
   // whole process.
   static WebKitWebView* firstView = nullptr;
 
-  auto* state = new viewState{std::move(onMessage)};  // lives as long as the process
+  auto* state = new viewState{std::move(onMessage), std::move(onFailure)};  // lives as long as the process
   WebKitUserContentManager* manager = channelFor(state);
   WebKitSettings* settings = lockedDownSettings();
   GtkWidget* view = nullptr;
@@ -236,14 +218,18 @@ GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFol
   const GdkRGBA black{0, 0, 0, 1};
   webkit_web_view_set_background_color(webView, &black);
   g_signal_connect(view, "context-menu", G_CALLBACK(noContextMenu), nullptr);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessGone), nullptr);
-  g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), nullptr);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessGone), state);
+  g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), state);
   g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keepUnzoomed), nullptr);
 
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show(view);
   webkit_web_view_load_uri(webView, address.c_str());
   return view;
+}
+
+void reloadWebView(GtkWidget* view) {
+  webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
 }
 
 }  // namespace tetsumado::gtk

@@ -16,10 +16,17 @@ namespace tetsumado::gtk {
 // UTF-8; anything but a string arrives as empty text.
 using messageCallback = std::function<void(std::string_view)>;
 
+// Receives why a view's page cannot be shown: it failed to load (the engine's own words), or its
+// web process kept ending. Called from inside the view's signal: the view is still in use.
+using failureCallback = std::function<void(const std::string& reason)>;
+
 // profileFolder holds the web views' data and cache; the first call fixes it for the process.
 // The view fills window (a GtkWindow with no child yet) and starts loading address.
 GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder,
-                      const std::string& address, messageCallback onMessage);
+                      const std::string& address, messageCallback onMessage, failureCallback onFailure = {});
+
+// Opens the view's page again.
+void reloadWebView(GtkWidget* view);
 
 // The program's own bytes of the page with this name, if it has one.
 using pageSource = std::function<std::optional<std::string_view>(std::string_view name)>;

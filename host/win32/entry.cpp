@@ -13,6 +13,7 @@
 #include "exported_function.h"
 #include "modes.h"
 #include "page_store.h"
+#include "session_facts.h"
 #include "text_conversion.h"
 #include "win32_platform.h"
 
@@ -48,6 +49,18 @@ void startLogging(const tetsumado::launch& decision, const std::vector<std::stri
   logEvent("start: tetsumado " + std::string(programVersion()) + " (" + std::string(buildDescription()) +
            "), arguments " + (described.empty() ? std::string("none") : described));
   logEvent("data folder " + pathText(dataDir()));
+  // Where the screen saver was started decides much of what a report from the field means.
+  logEvent(sessionLine(win32::currentSession()));
+  switch (win32::refusedHere()) {
+    case refusedPlace::systemAccount:
+      logEvent("running under the system account, where WebView2 does not run");
+      break;
+    case refusedPlace::signInDesktop:
+      logEvent("running on the sign-in desktop, where WebView2 does not run");
+      break;
+    case refusedPlace::none:
+      break;
+  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include "event_log.h"
 
 #ifdef TETSUMADO_WEBVIEW2
+#include "error_code.h"
 #include "runtime_loader.h"
-#include "text_conversion.h"
 #include "web_view.h"
 #endif
 
@@ -16,20 +16,11 @@ namespace tetsumado::win32 {
 
 namespace {
 
-// Registry text for the log; a name that is not valid UTF-16 is said to be so, not guessed at.
-std::string loggedText(const std::wstring& text) {
-  return utf8From(text).value_or("(not valid text)");
-}
-
 // Once per process: which runtime the views come from, and every line the layer reports.
-void logRuntimeOnce() {
-  static const bool logged = [] {
+void logRuntimeOnce(const std::filesystem::path& userDataFolder) {
+  static const bool logged = [&] {
     webview2::setDiagnosticSink([](const std::string& line) { logEvent(line); });
-    if (const auto found = webview2::locateRuntime())
-      logEvent("WebView2 runtime " + loggedText(found->Version) + " registered in " + found->Place +
-               ", library " + loggedText(found->Library));
-    else
-      logEvent("no WebView2 runtime is registered");
+    for (const std::string& line : webview2::runtimeReport(userDataFolder.wstring())) logEvent(line);
     return true;
   }();
   (void)logged;
@@ -37,10 +28,27 @@ void logRuntimeOnce() {
 
 }  // namespace
 
-bool openView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
-              messageCallback callback) {
-  logRuntimeOnce();
-  return webview2::newView(window, userDataFolder, address, std::move(callback)) != nullptr;
+void openView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
+              messageCallback callback, viewCallback told) {
+  logRuntimeOnce(userDataFolder);
+  webview2::newView(window, userDataFolder, address, std::move(callback),
+                    [told = std::move(told)](const webview2::creationOutcome& outcome) {
+                      if (outcome.Ready)
+                        told({viewEvent::ready, ""});
+                      else if (outcome.NoRuntime)
+                        told({viewEvent::noEngine, ""});
+                      else
+                        told({viewEvent::failed, errorCodeText(outcome.Error)});
+                    });
+}
+
+void reloadViewIn(HWND window) {
+  if (const webview2::webView* view = webview2::findView(window); view && view->hasController())
+    view->reload();
+}
+
+void closeViewIn(HWND window) {
+  if (webview2::webView* view = webview2::findView(window)) view->close();
 }
 
 void fitView(HWND window) {
@@ -62,24 +70,28 @@ void keepBrowserKeysFrom(HWND window) {
   webview2::withoutBrowserKeys(window);
 }
 
-void whenViewRecovers(std::function<void(HWND window, bool givenUp, int ends)> hear) {
-  webview2::setRecoverySink([hear = std::move(hear)](HWND window, webview2::recoveryOutcome what, int ends) {
-    hear(window, what == webview2::recoveryOutcome::gaveUp, ends);
+void whenViewRecovers(std::function<void(HWND window, viewRecovery step, int ends)> hear) {
+  webview2::setRemakingSink([hear](HWND window, int ends) { hear(window, viewRecovery::makingAgain, ends); });
+  webview2::setRecoverySink([hear](HWND window, webview2::recoveryOutcome what, int ends) {
+    hear(window, what == webview2::recoveryOutcome::gaveUp ? viewRecovery::gaveUp : viewRecovery::madeAgain,
+         ends);
   });
 }
 
 #else
 
-bool openView(HWND, const std::filesystem::path&, std::string_view, messageCallback) {
+void openView(HWND, const std::filesystem::path&, std::string_view, messageCallback, viewCallback told) {
   std::fprintf(stderr, "tetsumado: this build has no WebView2 layer\n");
   logEvent("this build has no WebView2 layer");
-  return false;
+  told({viewEvent::noEngine, ""});
 }
+void reloadViewIn(HWND) {}
+void closeViewIn(HWND) {}
 void fitView(HWND) {}
 void focusViewIn(HWND) {}
 void showViewTo(HWND, bool) {}
 void keepBrowserKeysFrom(HWND) {}
-void whenViewRecovers(std::function<void(HWND, bool, int)>) {}
+void whenViewRecovers(std::function<void(HWND, viewRecovery, int)>) {}
 
 #endif
 

@@ -11,9 +11,14 @@
 
 namespace tetsumado::win32 {
 
-// Returns once the view is ready (true) or has failed (false).
-bool openView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
-              messageCallback callback);
+// Starts the window's view and returns at once; told hears, once and from the message loop, how
+// its creation ended (ready, noEngine or failed with the error code).
+void openView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
+              messageCallback callback, viewCallback told);
+// Opens the view's page again, if the window has a view with a controller.
+void reloadViewIn(HWND window);
+// Gives the window's view up for good: closed now, or as it arrives.
+void closeViewIn(HWND window);
 // For WM_SIZE: the view, if the window has one with a controller, follows the client area.
 void fitView(HWND window);
 // Keyboard focus into the view, if the window has one with a controller.
@@ -22,9 +27,11 @@ void focusViewIn(HWND window);
 void showViewTo(HWND window, bool seen);
 // Before openView: the window is a dialog, whose page takes none of the browser's own keys.
 void keepBrowserKeysFrom(HWND window);
-// Hears of each view made again after its browser process ended (givenUp false) and each view
-// whose processes kept ending (givenUp true: the window has no view any more), with the number of
-// recent ends; from the message loop.
-void whenViewRecovers(std::function<void(HWND window, bool givenUp, int ends)> hear);
+// What becomes of a view whose browser process ended: it is being made again, then made again (ready
+// once more), or given up on, as is a view whose processes kept ending (the window has no view any
+// more).
+enum class viewRecovery { makingAgain, madeAgain, gaveUp };
+// Hears of each such step, with the number of recent ends; from the message loop.
+void whenViewRecovers(std::function<void(HWND window, viewRecovery step, int ends)> hear);
 
 }  // namespace tetsumado::win32

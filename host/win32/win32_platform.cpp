@@ -15,7 +15,10 @@
 #include "event_log.h"
 #include "exported_function.h"
 #include "geometry.h"
+#include "page_report.h"
 #include "page_store.h"
+#include "session_facts.h"
+#include "run_later.h"
 #include "sight.h"
 #include "text_conversion.h"
 #include "user_texts.h"
@@ -54,9 +57,36 @@ constexpr UINT followParentMs = 250;
 // modal loop must not run inside the runtime's event handler.
 constexpr UINT pageMessageArrived = WM_APP + 0x31;
 
-std::map<HWND, messageCallback>& pageCallbacks() {
-  static std::map<HWND, messageCallback> callbacks;
-  return callbacks;
+// What a window's view reports to: the mode's callbacks, until its window is given a reason.
+struct viewLink {
+  messageCallback Callback;
+  viewCallback Told;
+  bool GivenUp = false;
+};
+
+std::map<HWND, viewLink>& viewLinks() {
+  static std::map<HWND, viewLink> links;
+  return links;
+}
+
+void tellMode(HWND window, const viewNews& news) {
+  const auto found = viewLinks().find(window);
+  if (found == viewLinks().end() || found->second.GivenUp || !found->second.Told) return;
+  const viewCallback told = found->second.Told;
+  told(news);
+}
+
+// The page's own reports go to the mode's view news; everything else it posts to the callback.
+void deliverPageText(HWND window, const std::string& text) {
+  const pageReport report = pageReportIn(text);
+  if (report != pageReport::none) {
+    tellMode(window, {report == pageReport::drawn ? viewEvent::drawn : viewEvent::resting, ""});
+    return;
+  }
+  const auto found = viewLinks().find(window);
+  if (found == viewLinks().end() || !found->second.Callback) return;
+  const messageCallback callback = found->second.Callback;
+  callback(text);
 }
 
 // The colours of the pages: light text on black.
@@ -103,10 +133,11 @@ void followParent(HWND window) {
 
 // ---- whether anyone can see each window's page
 
-// GUID_CONSOLE_DISPLAY_STATE: the power setting whose notification says whether the displays are
-// on, off or dimmed.
-constexpr GUID consoleDisplayState = {
-    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+// GUID_SESSION_DISPLAY_STATUS: the power setting whose notification says whether this session's
+// displays are on, off or dimmed. The console's own setting follows the physical console, which a
+// Remote Desktop session or a session switched away from does not show.
+constexpr GUID sessionDisplayStatus = {
+    0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
 
 std::map<HWND, sightFacts>& sights() {
   static std::map<HWND, sightFacts> byWindow;
@@ -125,17 +156,25 @@ void updateSight(HWND window, change apply) {
 
 // Windows sends the current state at once and then every change, as WM_POWERBROADCAST.
 void watchDisplayPower(HWND window) {
-  RegisterPowerSettingNotification(window, &consoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+  RegisterPowerSettingNotification(window, &sessionDisplayStatus, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
 void onPowerSetting(HWND window, const POWERBROADCAST_SETTING* setting) {
-  if (!setting || !IsEqualGUID(setting->PowerSetting, consoleDisplayState) ||
+  if (!setting || !IsEqualGUID(setting->PowerSetting, sessionDisplayStatus) ||
       setting->DataLength < sizeof(DWORD))
     return;
   DWORD value = 0;
   std::memcpy(&value, setting->Data, sizeof value);
   if (const auto power = displayPowerFrom(value))
     updateSight(window, [&](sightFacts& facts) { facts.DisplaysLit = displaysLit(*power); });
+}
+
+// Where WebView2 refuses to run (the sign-in desktop, the system account), that is why a window
+// has no view, whatever failed on the way: the text says so instead of what the mode names.
+std::string reasonHere(HWND window, std::string_view text) {
+  if (refusedHere() == refusedPlace::none) return std::string(text);
+  const bool preview = (GetWindowLongW(window, GWL_STYLE) & WS_CHILD) != 0;
+  return preview ? std::string(placeRefusedShort) : placeRefusedLines();
 }
 
 [[noreturn]] void quitProcess() {
@@ -192,8 +231,7 @@ LRESULT CALLBACK wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return reinterpret_cast<LRESULT>(GetStockObject(BLACK_BRUSH));
     case pageMessageArrived: {
       std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-      const auto found = pageCallbacks().find(window);
-      if (found != pageCallbacks().end()) found->second(*text);
+      deliverPageText(window, *text);
       return 0;
     }
     case WM_SETCURSOR:
@@ -247,14 +285,22 @@ void hidePointerOnce() {
 class win32Platform final : public platform {
  public:
   win32Platform() {
-    whenViewRecovers([this](HWND window, bool givenUp, int ends) {
-      if (givenUp) {
-        showReason(handleOf(window), webProcessEndedLines(ends));
-        return;
+    // The mode hears of a view made again as of a first one: being made, then ready or not.
+    whenViewRecovers([](HWND window, viewRecovery step, int ends) {
+      switch (step) {
+        case viewRecovery::makingAgain:
+          tellMode(window, {viewEvent::remaking, ""});
+          return;
+        case viewRecovery::gaveUp:
+          tellMode(window, {viewEvent::pageFailed, webProcessEndedReason(ends)});
+          return;
+        case viewRecovery::madeAgain:
+          // A view made again starts out seen and without the focus, whatever its window's state.
+          if (!pageSeen(sights()[window])) showViewTo(window, false);
+          if (GetForegroundWindow() == window) focusViewIn(window);
+          tellMode(window, {viewEvent::ready, ""});
+          return;
       }
-      // A view made again starts out seen and without the focus, whatever its window's state.
-      if (!pageSeen(sights()[window])) showViewTo(window, false);
-      if (GetForegroundWindow() == window) focusViewIn(window);
     });
   }
 
@@ -354,26 +400,36 @@ class win32Platform final : public platform {
     DwmSetWindowAttribute(hwndOf(window), 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof dark);
   }
 
-  bool newView(windowHandle window, const std::string& address, messageCallback callback) override {
-    messageCallback deferred;
-    if (callback) {
-      pageCallbacks()[hwndOf(window)] = std::move(callback);
-      deferred = [window](std::string_view text) {
-        PostMessageW(hwndOf(window), pageMessageArrived, 0, reinterpret_cast<LPARAM>(new std::string(text)));
-      };
-    }
+  void newView(windowHandle window, const std::string& address, messageCallback callback,
+               viewCallback told) override {
+    const HWND own = hwndOf(window);
+    viewLinks()[own] = {std::move(callback), std::move(told), false};
+    messageCallback deferred = [own](std::string_view text) {
+      PostMessageW(own, pageMessageArrived, 0, reinterpret_cast<LPARAM>(new std::string(text)));
+    };
     // The profile goes where the pages went: a data folder that refuses pages refuses it too.
     const std::filesystem::path fallback = processPages().fallback();
     const std::filesystem::path profileBase = fallback.empty() ? dataDir() : fallback;
-    const bool ready = openView(hwndOf(window), profileBase / "WebView2", address, std::move(deferred));
-    // The runtime makes a view visible; one nobody could see while it was made rests from the start.
-    if (ready && !pageSeen(sights()[hwndOf(window)])) showViewTo(hwndOf(window), false);
-    return ready;
+    openView(own, profileBase / "WebView2", address, std::move(deferred), [own](const viewNews& news) {
+      // The runtime makes a view visible; one nobody could see while it was made rests from the start.
+      if (news.Event == viewEvent::ready && !pageSeen(sights()[own])) showViewTo(own, false);
+      tellMode(own, news);
+    });
+  }
+
+  void reloadView(windowHandle window) override { reloadViewIn(hwndOf(window)); }
+
+  void runAfter(std::uint32_t milliseconds, std::function<void()> task) override {
+    runLater(milliseconds, std::move(task));
   }
 
   // A static control of our own, so that the text is the system's and any tool can read it back.
-  void showReason(windowHandle handle, std::string_view text) override {
+  void showReason(windowHandle handle, std::string_view given) override {
     HWND window = hwndOf(handle);
+    const std::string text = reasonHere(window, given);
+    // The text takes the view's place for good.
+    viewLinks()[window].GivenUp = true;
+    closeViewIn(window);
     RECT client{};
     GetClientRect(window, &client);
     const int width = client.right - client.left;
@@ -399,7 +455,10 @@ class win32Platform final : public platform {
     logEvent("window shows: " + std::string(text));
   }
 
-  void showNotice(windowHandle over, const notice& shown) override {
+  void showNotice(windowHandle over, const notice& asked) override {
+    const notice shown = asked.Link == runtimeDownloadPage && refusedHere() != refusedPlace::none
+                             ? notice{placeRefusedLines(), ""}
+                             : asked;
     const UINT buttons = shown.Link.empty() ? MB_OK : MB_YESNO;
     const int answer = MessageBoxW(hwndOf(over), wideText(shown.Text).c_str(), wideText(noticeTitle).c_str(),
                                    buttons | MB_ICONWARNING | MB_SETFOREGROUND);

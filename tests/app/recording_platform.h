@@ -24,7 +24,12 @@ class recordingPlatform : public platform {
   std::uint32_t Dpi = 96;
   settings Saved;
   std::array<int, 9> Order{0, 1, 2, 3, 4, 5, 6, 7, 8};
+  // How each view's making ends, told from inside newView: ready, or no engine when false, or
+  // failed with this code when it is not empty. ViewsPending tells nothing: the test tells through
+  // Told.
   bool ViewsReady = true;
+  std::string ViewFailure;
+  bool ViewsPending = false;
   std::deque<point> Pointers;  // one per pointer() read; the last one repeats
   std::deque<std::uint64_t> Ticks;
   std::deque<bool> ParentAlive;  // one per isWindow() read; the last one repeats
@@ -37,6 +42,12 @@ class recordingPlatform : public platform {
   std::vector<windowSpec> Created;
   std::vector<std::string> Addresses;  // one per newView, in order
   std::map<windowHandle, messageCallback> Callbacks;
+  std::map<windowHandle, viewCallback> Told;
+  struct timer {
+    std::uint32_t Ms;
+    std::function<void()> Task;
+  };
+  std::vector<timer> Timers;  // one per runAfter, in order; the test runs them
   std::vector<std::function<void()>> Background;
   std::vector<settings> Writes;
   std::vector<std::string> Reasons;  // "window: text", one per showReason
@@ -81,11 +92,28 @@ class recordingPlatform : public platform {
     Calls.push_back("bringToFront " + std::to_string(window));
   }
   void darkCaption(windowHandle window) override { Calls.push_back("darkCaption " + std::to_string(window)); }
-  bool newView(windowHandle window, const std::string& address, messageCallback callback) override {
+  void newView(windowHandle window, const std::string& address, messageCallback callback,
+               viewCallback told) override {
     Calls.push_back("newView " + std::to_string(window) + (callback ? " with callback" : ""));
     Addresses.push_back(address);
     if (callback) Callbacks[window] = callback;
-    return ViewsReady;
+    Told[window] = told;
+    if (ViewsPending) return;
+    if (!ViewFailure.empty())
+      told({viewEvent::failed, ViewFailure});
+    else
+      told({ViewsReady ? viewEvent::ready : viewEvent::noEngine, ""});
+  }
+  void reloadView(windowHandle window) override { Calls.push_back("reloadView " + std::to_string(window)); }
+  void runAfter(std::uint32_t milliseconds, std::function<void()> task) override {
+    Timers.push_back({milliseconds, std::move(task)});
+  }
+  // Runs, once, the timers set so far whose delay is ms; those they set wait for the next call.
+  void runTimers(std::uint32_t ms) {
+    std::vector<timer> due, later;
+    for (timer& each : Timers) (each.Ms == ms ? due : later).push_back(std::move(each));
+    Timers = std::move(later);
+    for (const timer& each : due) each.Task();
   }
   void focusView(windowHandle window) override { Calls.push_back("focusView " + std::to_string(window)); }
   void showReason(windowHandle window, std::string_view text) override {

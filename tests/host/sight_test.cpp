@@ -5,7 +5,7 @@
 namespace tetsumado {
 namespace {
 
-TEST(Sight, ReadsTheConsoleDisplayStateAndCountsDimmedAsLit) {
+TEST(Sight, ReadsTheSessionDisplayStatusAndCountsDimmedAsLit) {
   EXPECT_EQ(displayPowerFrom(0), displayPower::off);
   EXPECT_EQ(displayPowerFrom(1), displayPower::on);
   EXPECT_EQ(displayPowerFrom(2), displayPower::dimmed);

@@ -123,7 +123,7 @@ test('labels: badge and name of the five stations ahead, at their places, in bot
     assert.equal(Number(m[5]), Math.round(sizes[j] * 0.8 * 100) / 100);
   });
   // Kanji names are spread like station signs: 新宿 wide, 新大久保 not at all.
-  assert.equal(jpRows[0][6], '<span style="letter-spacing:0.8em;margin-right:-0.8em">新宿</span>');
+  assert.equal(jpRows[0][6], '<span style="letter-spacing:0.8em">新</span>宿');
   assert.equal(jpRows[1][0].match(/<span>([^<]*)<\/span><\/div>$/)[1], '新大久保');
 });
 

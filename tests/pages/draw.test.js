@@ -47,8 +47,8 @@ test('jyb: the header badge and the minimum border', () => {
 });
 
 test('spaced spreads two- and three-character names only', () => {
-  assert.equal(spaced('東京'), '<span style="letter-spacing:0.8em;margin-right:-0.8em">東京</span>');
-  assert.equal(spaced('秋葉原'), '<span style="letter-spacing:0.25em;margin-right:-0.25em">秋葉原</span>');
+  assert.equal(spaced('東京'), '<span style="letter-spacing:0.8em">東</span>京');
+  assert.equal(spaced('秋葉原'), '<span style="letter-spacing:0.25em">秋葉</span>原');
   assert.equal(spaced('西日暮里'), '西日暮里');
   assert.equal(spaced('高輪ゲートウェイ'), '高輪ゲートウェイ');
 });

@@ -76,7 +76,7 @@ test('target: the station stood at, otherwise the one approached', () => {
 });
 
 test('station name in each beat', () => {
-  assert.equal(nameHTML(S[1], KANJI), '<span class="k jp"><span style="letter-spacing:0.8em;margin-right:-0.8em">神田</span></span>');
+  assert.equal(nameHTML(S[1], KANJI), '<span class="k jp"><span style="letter-spacing:0.8em">神</span>田</span>');
   assert.equal(nameHTML(S[1], KANA), '<span class="h jp">かんだ</span>');
   assert.equal(nameHTML(S[1], ENGLISH), '<span class="e">Kanda</span>');
   assert.equal(nameHTML(S[25], KANJI), '<span class="k jp">高輪ゲートウェイ</span>');

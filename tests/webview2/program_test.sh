@@ -2,10 +2,15 @@
 # The real program file against the stand-in runtime: the settings dialog saves what its page
 # posts and ends with 0; a save that fails keeps the dialog open under a notice that says why, until
 # it is closed; a controller that fails to arrive leaves one line on standard error and the show's
-# window saying what is missing; the views rest (the runtime is told nobody can see them) while the
-# displays are off and while the dialog is minimised; web processes that end are recovered from,
-# until they end too often; without a runtime the dialog shows a notice that says what is
-# missing, and stays until it is closed.
+# window saying that the runtime made no view; the views rest (the runtime is told nobody can see
+# them) while the displays are off and while the dialog is minimised; web processes that end are
+# recovered from, until they end too often; without a runtime the dialog shows a notice that says
+# what is missing, and stays until it is closed. With a slow or troubled runtime: input ends the show
+# while the creation hangs, a failed creation is tried again, a view or page that misses its
+# deadline leaves its window saying why. Along the way: the runtime finds occlusion off and a black
+# background in its environment, the user's own browser arguments kept; a BrowserExecutableFolder
+# policy for Tetsumado.scr picks a fixed-version runtime; and on the sign-in (Winlogon) desktop the
+# show says it cannot run there.
 # Usage: program_test.sh run.sh Tetsumado.scr stand_in_control.exe probe.exe (under with_display.sh)
 set -uo pipefail
 run=$1 program=$2 control=$3 probe=$4
@@ -42,9 +47,16 @@ grep -qx 'Settings.put_AreBrowserAcceleratorKeysEnabled(0)' "$work/calls.log" ||
 # The log says which runtime it used, what became of the save and how the dialog ended.
 log=$(tr -d '\r' <"$data/tetsumado.log" 2>/dev/null | sed -n 's/^[0-9-]* [0-9:]* pid [0-9]* settings: //p')
 for expected in '^start: tetsumado 1\.0\.0 \(Windows x64 build, .*\), arguments "/c"$' \
+  '^session [0-9]+ \(console session [0-9a-z]+\), (locked|not locked|locked unknown); desktop Default, input desktop [A-Za-z-]+; (not elevated|elevated|elevation unknown)$' \
   '^WebView2 runtime 130\.0\.2849\.80 registered in HKLM \(32-bit view\), library .*\\130\.0\.2849\.80\\EBWebView\\x64\\EmbeddedBrowserWebView\.dll$' \
+  '^browser arguments "--disable-features=CalculateNativeWinOcclusion", default background FF000000$' \
   '^settings saved$' '^ends with code 0$'; do
   grep -Eq "$expected" <<<"$log" || fail "the log has no line like $expected: $log"
+done
+# The runtime finds occlusion off and an opaque black background in its environment at creation.
+for expected in 'environment: WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--disable-features=CalculateNativeWinOcclusion' \
+  'environment: WEBVIEW2_DEFAULT_BACKGROUND_COLOR=FF000000'; do
+  grep -qxF "$expected" "$work/calls.log" || fail "the runtime's environment at creation lacks $expected: $(grep '^environment' "$work/calls.log")"
 done
 
 # Waits until the program ($1) has written a line matching $2 on standard error, or has ended
@@ -158,25 +170,31 @@ grep -Eq '"dim": ?55' "$share/Jo Ann/TetsumadoSaver/settings.json" 2>/dev/null |
   fail "Save on a share did not save: $(cat "$share/Jo Ann/TetsumadoSaver/settings.json" 2>&1)"
 rm -f "$WINEPREFIX/dosdevices/unc/fileserver/home\$"
 
-# 2. The show, with a runtime that fails to make a controller: one line, the window says what is
-# missing instead of staying black, and the show still ends as it always does, with 0.
+# 2. The show, with a runtime that fails to make a controller, every time it is tried: one line, the
+# window says the runtime is there but made no view (and the code) instead of staying black, and
+# the show still ends as it always does, with 0. The user's own disabled features reach the
+# runtime, with occlusion joining them.
 : >"$work/calls.log"
-TETSUMADO_STAND_IN_MODE=controller-fails timeout 300 "$run" "$program" /s 2>"$work/err" &
+WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--disable-features=Translate TETSUMADO_STAND_IN_MODE=controller-fails \
+  timeout 300 "$run" "$program" /s 2>"$work/err" &
 show=$!
 wait_for_line "$show" '^tetsumado: WebView2 could not' || fail "the failed show ended: $(cat "$work/err")"
 diagnostic=$(grep -v '^wine:' "$work/err" | tr -d '\r')
 [ "$diagnostic" = "tetsumado: WebView2 could not create the web view's controller (0x80004004)" ] ||
   fail "unexpected diagnostic: $diagnostic"
 said=$(shown_text label "$show")
-[ "$said" = "Kiriwa Line Tetsumado needs the Microsoft Edge WebView2 Runtime.\nInstall the Evergreen WebView2 Runtime from Microsoft's WebView2 page, then start the screen saver again." ] ||
+[ "$said" = "Kiriwa Line Tetsumado could not start its web view.\nThe Microsoft Edge WebView2 Runtime is installed but could not make a view (code 0x80004004).\nStart the screen saver again. Details are in $local_app_data\TetsumadoSaver\tetsumado.log" ] ||
   fail "the show's window says: $said"
 "$run" "$control" close || fail "cannot close the show"
 wait "$show"
 status=$?
 [ "$status" -eq 0 ] || fail "the failed show ended with $status, not 0"
+grep -qxF 'environment: WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--disable-features=Translate,CalculateNativeWinOcclusion' \
+  "$work/calls.log" || fail "the user's arguments at creation: $(grep '^environment' "$work/calls.log")"
 
-# 3. Resting: the show's view follows the console display state (dimmed counts as seen), the
-# dialog's view its window being minimised. Each step waits for the call it must cause, then the
+# 3. Resting: the show's view follows the session's display status (dimmed counts as seen; the
+# console's display state, which a remote or switched-away session does not show, changes nothing),
+# the dialog's view its window being minimised. Each step waits for the call it must cause, then the
 # whole record of visibility calls is compared, so a call made twice or out of order shows.
 calls_of() { grep -c "^$1" "$work/calls.log"; }
 # Waits until the runtime has seen $1 at least $2 times, while the program $3 runs.
@@ -206,7 +224,8 @@ rest_case() {  # mode steps...: each step is "control arguments:expected call:it
   "$run" "$control" close || fail "$mode: cannot close the host window"
   wait "$host"
 }
-rest_case /s 'display 0:Controller.put_IsVisible(0):1' 'display 1:Controller.put_IsVisible(1):1' \
+rest_case /s 'console-display 0:CoreWebView2.Navigate(:1' 'display 1:CoreWebView2.Navigate(:1' \
+  'display 0:Controller.put_IsVisible(0):1' 'display 1:Controller.put_IsVisible(1):1' \
   'display 0:Controller.put_IsVisible(0):2' 'display 2:Controller.put_IsVisible(1):2' \
   'display 0:Controller.put_IsVisible(0):3'
 [ "$(visibility_calls)" = "Controller.put_IsVisible(0) Controller.put_IsVisible(1) Controller.put_IsVisible(0) Controller.put_IsVisible(1) Controller.put_IsVisible(0) " ] ||
@@ -265,6 +284,19 @@ wait "$show"
 status=$?
 [ "$status" -eq 0 ] || fail "the show whose web processes ended ended with $status, not 0"
 
+# 3c. Only the BrowserExecutableFolder policy for Tetsumado.scr names a runtime: the program takes
+# it as a fixed-version runtime and says so in its log.
+"$run" "$control" policy-folder Tetsumado.scr || fail "cannot set the policy"
+: >"$work/calls.log"
+rm -f "$data/tetsumado.log"
+TETSUMADO_STAND_IN_REPLY='{"action":"cancel"}' timeout 300 "$run" "$program" /c 2>"$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "the dialog under the policy ended with $status: $(cat "$work/err")"
+grep -q '^CreateWebViewEnvironmentWithOptionsInternal(1, 1, ' "$work/calls.log" ||
+  fail "the policy's runtime was not started as a fixed-version one: $(grep Internal "$work/calls.log")"
+grep -Eq ' settings: WebView2 fixed-version runtime in .*\\130\.0\.2849\.80, named by the BrowserExecutableFolder policy in HKLM, value Tetsumado\.scr, library ' \
+  "$data/tetsumado.log" || fail "the log does not name the policy: $(cat "$data/tetsumado.log")"
+
 # 4. No runtime at all: one line, a notice over the dialog that says what is missing and offers
 # Microsoft's page, and the dialog stays open until its close button ends it.
 "$run" "$control" forget
@@ -280,5 +312,125 @@ case "$said" in
   *) fail "the notice without a runtime says: $said (the probe read: $probe_saw; stderr: $(cat "$work/err"))" ;;
 esac
 close_open_dialog "$dialog" "without a runtime"
+
+# 5. The sign-in screen's screen saver runs on the "Winlogon" desktop, where WebView2 does not run:
+# the log names the desktop, and the show's windows say the screen saver cannot run there instead of
+# asking for the runtime.
+rm -f "$data/tetsumado.log"
+"$run" "$control" on-desktop Winlogon "$(windows_path "$data/tetsumado.log")" "window shows: " \
+  "$windows_program" /s || fail "the show on the Winlogon desktop showed no reason"
+log=$(tr -d '\r' <"$data/tetsumado.log" 2>/dev/null | sed -n 's/^[0-9-]* [0-9:]* pid [0-9]* show: //p')
+for expected in '; desktop Winlogon, input desktop ' '^running on the sign-in desktop, where WebView2 does not run$' \
+  '^window shows: Kiriwa Line Tetsumado cannot run on the sign-in screen or under the system account: '; do
+  grep -Eq "$expected" <<<"$log" || fail "the show on the Winlogon desktop logged no line like $expected: $log"
+done
+
+# ---- slow and troubled runtimes (the stand-in's modes say how)
+"$run" "$control" register || { echo "cannot register the stand-in runtime again" >&2; exit 1; }
+# Waits until the show ($1) has logged an event matching the pattern $2, while it runs.
+wait_for_event() {
+  while kill -0 "$1" 2>/dev/null; do
+    grep -Eq "pid [0-9]+ show: $2" "$data/tetsumado.log" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  grep -Eq "pid [0-9]+ show: $2" "$data/tetsumado.log" 2>/dev/null
+}
+show_events() { sed -n 's/^[0-9-]* [0-9:]* pid [0-9]* show: //p' "$data/tetsumado.log" | tr -d '\r'; }
+start_show() {  # mode
+  : >"$work/calls.log"
+  rm -f "$data/tetsumado.log"
+  TETSUMADO_STAND_IN_MODE=$1 timeout 300 "$run" "$program" /s 2>"$work/err" &
+  show=$!
+}
+end_show() {  # what
+  "$run" "$control" close || fail "$1: cannot close the show"
+  wait "$show"
+  local status=$?
+  [ "$status" -eq 0 ] || fail "$1: the show ended with $status, not 0"
+}
+
+# 6. While the runtime never completes the creation, a pointer move of more than 12 pixels ends
+# the show (after the grace, measured from where the pointer then is), long before the view's
+# deadline. The pointer goes 40 pixels to and fro until the show ends.
+start_show never-completes
+wait_for_call 'CreateWebViewEnvironmentWithOptionsInternal(' 1 "$show" ||
+  fail "the hanging show did not ask for an environment: $(cat "$work/calls.log")"
+moves=0
+while kill -0 "$show" 2>/dev/null && [ "$moves" -lt 1200 ]; do
+  xdotool mousemove $((300 + 40 * (moves % 2))) 300
+  moves=$((moves + 1))
+  sleep 0.1
+done
+wait "$show"
+status=$?
+[ "$status" -eq 0 ] || fail "the pointer did not end the hanging show with 0 but with $status"
+events=$(show_events)
+grep -q '^ends with code 0$' <<<"$events" || fail "the hanging show's log has no end: $events"
+grep -q 'no web view' <<<"$events" && fail "the hanging show gave up on its view before the pointer ended it: $events"
+grep -q '^Environment\.' "$work/calls.log" && fail "the environment was completed after all: $(cat "$work/calls.log")"
+
+# 7. A creation that fails once is tried again, each attempt logged with its code and time, and the
+# page then draws.
+for mode in busy-once environment-fails-once controller-fails-once; do
+  start_show "$mode"
+  wait_for_event "$show" 'window [0-9]+: the page drew its first frame$' ||
+    fail "$mode: the page never drew: $(show_events)"
+  events=$(show_events)
+  grep -Eq '^WebView2 attempt 1 of 3: (environment|controller) failed after [0-9]+ ms \(0x[0-9A-F]{8}\)$' <<<"$events" ||
+    fail "$mode: the failed attempt is not logged: $events"
+  grep -Eq '^WebView2 attempt 2 of 3: controller ready in [0-9]+ ms$' <<<"$events" ||
+    fail "$mode: the second attempt is not logged: $events"
+  [ "$(grep -c '^CreateWebViewEnvironmentWithOptionsInternal(' "$work/calls.log")" -eq 2 ] ||
+    fail "$mode: not two environments: $(cat "$work/calls.log")"
+  grep -v '^wine:' "$work/err" | grep -q . && fail "$mode: standard error has: $(cat "$work/err")"
+  end_show "$mode"
+done
+
+# 8. A runtime that is there but stays busy: every attempt fails, and the window says so, with the
+# code, in other words than for a runtime that is missing.
+start_show busy
+said=$(shown_text label "$show")
+case "$said" in
+  "Kiriwa Line Tetsumado could not start its web view.\nThe Microsoft Edge WebView2 Runtime is installed but could not make a view (code 0x800700AA).\nStart the screen saver again. Details are in $local_app_data\TetsumadoSaver\tetsumado.log") ;;
+  *) fail "the busy show's window says: $said" ;;
+esac
+[ "$(grep -c '^CreateWebViewEnvironmentWithOptionsInternal(' "$work/calls.log")" -eq 3 ] ||
+  fail "the busy runtime was not tried three times: $(cat "$work/calls.log")"
+[ "$(grep -v '^wine:' "$work/err" | tr -d '\r')" = "tetsumado: WebView2 could not create its environment (0x800700AA)" ] ||
+  fail "the busy show's diagnostic: $(cat "$work/err")"
+grep -q '^window [0-9]*: no web view: the runtime is installed but could not make a view (code 0x800700AA)$' <<<"$(show_events)" ||
+  fail "the busy show's log: $(show_events)"
+end_show busy
+
+# 9. A creation that never completes: after the deadline the window says so, and the log too.
+start_show never-completes
+said=$(shown_text label "$show")
+case "$said" in
+  "Kiriwa Line Tetsumado could not start its web view.\nThe Microsoft Edge WebView2 Runtime is installed but had not made a view after 15 seconds.\nStart the screen saver again."*) ;;
+  *) fail "the hanging show's window says: $said" ;;
+esac
+grep -q '^window [0-9]*: no web view after 15 s: the runtime is installed but had not made it$' <<<"$(show_events)" ||
+  fail "the hanging show's log: $(show_events)"
+end_show never-completes
+
+# 10. A page that never tells that it drew is opened once more, then the window says why; one that
+# draws once opened again is left to show.
+start_show page-never-draws
+said=$(shown_text label "$show")
+[ "$said" = "Kiriwa Line Tetsumado could not show its page.\nIt did not draw within 10 seconds, nor when opened again." ] ||
+  fail "the undrawn page's window says: $said"
+grep -q '^CoreWebView2.Reload$' "$work/calls.log" || fail "the undrawn page was not opened again: $(cat "$work/calls.log")"
+grep -q '^Controller.Close$' "$work/calls.log" || fail "the undrawn page's view was not closed: $(cat "$work/calls.log")"
+events=$(show_events)
+grep -q 'the page did not draw within 10 s; opening it again$' <<<"$events" || fail "no reload in the log: $events"
+grep -q 'the page did not draw within 10 s after opening it again$' <<<"$events" || fail "no give-up in the log: $events"
+end_show page-never-draws
+
+start_show page-draws-after-reload
+wait_for_event "$show" 'window [0-9]+: the page drew its first frame$' ||
+  fail "the reloaded page never drew: $(show_events)"
+grep -q 'opening it again$' <<<"$(show_events)" || fail "the page drew without being opened again: $(show_events)"
+grep -q '^Controller.Close$' "$work/calls.log" && fail "the reloaded page's view was closed"
+end_show page-draws-after-reload
 
 exit $((failures > 0))

@@ -52,16 +52,53 @@ void forgetAllRuntimes() {
   for (const registryPlace place : {machine32, machine64})
     RegDeleteKeyExW(place.root, runtimeClientState, place.view, 0);
   RegDeleteKeyW(HKEY_CURRENT_USER, runtimeClientState);
+  forgetChannelsAndPolicies();
 }
 
 void registerRuntime(registryPlace place, const std::wstring& folder) {
+  registerRuntime(place, folder, runtimeClientState);
+}
+
+void registerRuntime(registryPlace place, const std::wstring& folder, const wchar_t* clientState) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(place.root, runtimeClientState, 0, nullptr, 0, KEY_SET_VALUE | place.view, nullptr,
-                      &key, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(place.root, clientState, 0, nullptr, 0, KEY_SET_VALUE | place.view, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
     throw std::runtime_error("cannot write the runtime's registry key");
   RegSetValueExW(key, runtimeFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                  static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
+}
+
+void setPolicy(HKEY root, const wchar_t* setting, const std::wstring& name, const std::wstring& data) {
+  HKEY key = nullptr;
+  const std::wstring path = std::wstring(policyRoot) + L"\\" + setting;
+  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    throw std::runtime_error("cannot write the policy key");
+  RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                 static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+void forgetChannelsAndPolicies() {
+  for (const runtimeChannel& channel : runtimeChannels) {
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, channel.ClientState, KEY_WOW64_32KEY, 0);
+    RegDeleteKeyW(HKEY_CURRENT_USER, channel.ClientState);
+  }
+  for (const HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER})
+    for (const wchar_t* setting : {browserFolderPolicy, browserArgumentsPolicy})
+      RegDeleteKeyW(root, (std::wstring(policyRoot) + L"\\" + setting).c_str());
+}
+
+std::wstring oldRuntimeFolder() {
+  return programFolder() + L"\\stand-in-runtime\\old\\85.0.564.40";
+}
+
+std::wstring programName() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  const std::wstring text(path, length);
+  return text.substr(text.find_last_of(L'\\') + 1);
 }
 
 standIn::standIn(const char* mode) : module_(LoadLibraryW(libraryIn(machineRuntimeFolder()).c_str())) {
@@ -134,6 +171,10 @@ long standIn::count(const std::string& call) const {
 
 std::string standIn::document() const {
   return exported<const char* (*)()>(module_, "standInDocument")();
+}
+
+std::string standIn::creationEnvironment() const {
+  return exported<const char* (*)()>(module_, "standInCreationEnvironment")();
 }
 
 std::string windowText(HWND window) {

@@ -29,6 +29,17 @@ inline const registryPlace user{HKEY_CURRENT_USER, 0};
 void forgetAllRuntimes();
 void registerRuntime(registryPlace place, const std::wstring& folder);
 
+// Loader overrides and the other channels: forgetAllRuntimes removes these as well.
+// A runtime registered for a channel given by its ClientState key (runtimeChannels).
+void registerRuntime(registryPlace place, const std::wstring& folder, const wchar_t* clientState);
+// A WebView2 policy value (HKLM or HKCU, the setting's key, the value's name and its data).
+void setPolicy(HKEY root, const wchar_t* setting, const std::wstring& name, const std::wstring& data);
+void forgetChannelsAndPolicies();
+// A runtime too old for the loader: a copy of the stand-in in a folder named 85.0.564.40.
+std::wstring oldRuntimeFolder();
+// The test program's own file name, which names its policy values.
+std::wstring programName();
+
 // The stand-in library of machineRuntimeFolder(), loaded the way the host's loader loads it, so
 // that both share one copy of its state.
 class standIn {
@@ -52,6 +63,8 @@ class standIn {
   bool runLoopUntil(const std::function<bool()>& done) const;
   // How many recorded calls read exactly call.
   long count(const std::string& call) const;
+  // What the runtime found in its environment at the latest creation ("NAME=value" lines).
+  std::string creationEnvironment() const;
 
  private:
   void waitForDelivery(int before) const;

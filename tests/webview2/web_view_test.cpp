@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "open_and_wait.h"
 #include "stand_in.h"
 
 namespace tetsumado::webview2 {
@@ -22,6 +24,7 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using testing::openAndWait;
 using testing::standIn;
 
 // A user name with a space and letters beyond ASCII, as the data folder may have.
@@ -60,7 +63,7 @@ std::vector<std::string> documentedSequence(HWND window, const std::string& boun
 TEST_F(NewView, MakesTheDocumentedCallsInOrder) {
   const standIn runtime;
   const HWND window = testing::makeWindow(640, 480);
-  webView* view = newView(window, userDataFolder, address);
+  webView* view = openAndWait(window, userDataFolder, address);
   ASSERT_NE(view, nullptr);
   EXPECT_THAT(runtime.calls(), ElementsAreArray(documentedSequence(window, "0, 0, 640, 480")));
   EXPECT_EQ(runtime.faults(), "");
@@ -70,7 +73,7 @@ TEST_F(NewView, MakesTheDocumentedCallsInOrder) {
 
 TEST_F(NewView, KeepsWhatItUsesAndReleasesTheRest) {
   const standIn runtime;
-  ASSERT_NE(newView(testing::makeWindow(300, 200), userDataFolder, address), nullptr);
+  ASSERT_NE(openAndWait(testing::makeWindow(300, 200), userDataFolder, address), nullptr);
   // The environment, the controller and the web view are kept for good (the web view also
   // counts the controller's own reference); the settings object and the second controller
   // interface were borrowed and given back.
@@ -84,7 +87,7 @@ TEST_F(NewView, KeepsWhatItUsesAndReleasesTheRest) {
 TEST_F(NewView, FollowsTheClientRectangleAndMovesTheFocus) {
   const standIn runtime;
   const HWND window = testing::makeWindow(640, 480);
-  webView* view = newView(window, userDataFolder, address);
+  webView* view = openAndWait(window, userDataFolder, address);
   ASSERT_NE(view, nullptr);
   const std::size_t before = runtime.calls().size();
   SetWindowPos(window, nullptr, 0, 0, 1024, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -96,7 +99,7 @@ TEST_F(NewView, FollowsTheClientRectangleAndMovesTheFocus) {
 }
 
 // Like the host's window procedure: a resize sets the web view's bounds once it has a controller,
-// and a request posted before the creation resizes the window while newView still waits.
+// and a request posted before the creation resizes the window while the creation is under way.
 constexpr UINT resizeLater = WM_APP + 1;
 LRESULT CALLBACK resizingWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == resizeLater)
@@ -110,7 +113,7 @@ TEST_F(NewView, KeepsTheWindowsRunningWhileItWaits) {
   const standIn runtime;
   const HWND window = testing::makeWindow(640, 480, resizingWindowProcedure);
   PostMessageW(window, resizeLater, 0, 0);
-  ASSERT_NE(newView(window, userDataFolder, address), nullptr);
+  ASSERT_NE(openAndWait(window, userDataFolder, address), nullptr);
   // The resize ran inside the wait, found no controller yet, and the bounds come out right.
   EXPECT_THAT(runtime.calls(), ElementsAreArray(documentedSequence(window, "0, 0, 500, 300")));
 }
@@ -130,7 +133,7 @@ TEST_F(NewView, SkipsWhatAnOlderRuntimeDoesNotOffer) {
     SCOPED_TRACE(each.mode);
     const standIn runtime(each.mode);
     const HWND window = testing::makeWindow(320, 240);
-    ASSERT_NE(newView(window, userDataFolder, address), nullptr);
+    ASSERT_NE(openAndWait(window, userDataFolder, address), nullptr);
     std::vector<std::string> expected;
     for (const std::string& call : documentedSequence(window, "0, 0, 320, 240"))
       if (std::find(each.missing.begin(), each.missing.end(), call) == each.missing.end())
@@ -180,8 +183,8 @@ TEST_F(NewView, PassesOnMessagesOnlyFromItsOwnPage) {
     SCOPED_TRACE(each.name);
     standIn runtime;
     std::vector<std::string> received;
-    ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, address,
-                      [&](std::string_view text) { received.emplace_back(text); }),
+    ASSERT_NE(openAndWait(testing::makeWindow(200, 100), userDataFolder, address,
+                          [&](std::string_view text) { received.emplace_back(text); }),
               nullptr);
     runtime.deliver(each.source, each.text);
     EXPECT_THAT(received, ElementsAreArray(each.received));
@@ -219,8 +222,8 @@ TEST_F(NewView, TakesItsPagesMessagesHoweverTheRuntimeSpellsTheAddress) {
     SCOPED_TRACE(each.opened);
     standIn runtime;
     std::vector<std::string> received;
-    ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, each.opened,
-                      [&](std::string_view text) { received.emplace_back(text); }),
+    ASSERT_NE(openAndWait(testing::makeWindow(200, 100), userDataFolder, each.opened,
+                          [&](std::string_view text) { received.emplace_back(text); }),
               nullptr);
     EXPECT_EQ(runtime.document(), each.spelled);
     runtime.deliver(nullptr, L"{\"action\":\"save\",\"dim\":20}");
@@ -236,8 +239,8 @@ TEST_F(NewView, TakesItsPagesMessagesHoweverTheRuntimeSpellsTheAddress) {
 TEST_F(NewView, DropsMessagesFromAnythingButTheTopDocument) {
   standIn runtime;
   std::vector<std::string> received;
-  ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, address,
-                    [&](std::string_view text) { received.emplace_back(text); }),
+  ASSERT_NE(openAndWait(testing::makeWindow(200, 100), userDataFolder, address,
+                        [&](std::string_view text) { received.emplace_back(text); }),
             nullptr);
   runtime.deliverBeside(L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/tetsumado.html",
                         L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html",
@@ -248,7 +251,7 @@ TEST_F(NewView, DropsMessagesFromAnythingButTheTopDocument) {
 
 TEST_F(NewView, WithoutACallbackIgnoresMessagesUnread) {
   standIn runtime;
-  ASSERT_NE(newView(testing::makeWindow(200, 100), userDataFolder, address), nullptr);
+  ASSERT_NE(openAndWait(testing::makeWindow(200, 100), userDataFolder, address), nullptr);
   runtime.deliver(L"file:///C:/Users/Jo%20Ann/AppData/Local/TetsumadoSaver/settings.html", L"hello");
   EXPECT_THAT(runtime.calls(), Not(Contains(HasSubstr("WebMessageReceivedEventArgs"))));
   EXPECT_EQ(runtime.faults(), "");
@@ -275,7 +278,7 @@ TEST_F(NewView, ReturnsNothingWhenTheRuntimeCannotStart) {
        "ok", "tetsumado: no installed WebView2 runtime was found\n"},
       {"the registered library is not a library",
        [] {
-         const std::wstring folder = testing::programFolder() + L"\\stand-in-runtime\\damaged\\1.0.0.0";
+         const std::wstring folder = testing::programFolder() + L"\\stand-in-runtime\\damaged\\130.0.0.0";
          std::filesystem::create_directories(std::filesystem::path(testing::libraryIn(folder)).parent_path());
          std::ofstream(std::filesystem::path(testing::libraryIn(folder))) << "not a library";
          testing::forgetAllRuntimes();
@@ -295,7 +298,7 @@ TEST_F(NewView, ReturnsNothingWhenTheRuntimeCannotStart) {
     each.arrange();
     const HWND window = testing::makeWindow(200, 100);
     ::testing::internal::CaptureStderr();
-    webView* view = newView(window, userDataFolder, address);
+    webView* view = openAndWait(window, userDataFolder, address);
     const std::string diagnostic = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(view, nullptr);
     EXPECT_EQ(diagnostic, each.diagnostic);
@@ -313,7 +316,7 @@ TEST_F(NewView, AnAddressThatIsNotUtf8OpensNothing) {
   const standIn runtime;
   const HWND window = testing::makeWindow(200, 100);
   ::testing::internal::CaptureStderr();
-  webView* view = newView(window, userDataFolder, "file:///C:/Users/Jo/\xC3(/settings.html");
+  webView* view = openAndWait(window, userDataFolder, "file:///C:/Users/Jo/\xC3(/settings.html");
   const std::string diagnostic = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(view, nullptr);
   EXPECT_EQ(diagnostic, "tetsumado: the page address is not UTF-8 text\n");
@@ -326,14 +329,23 @@ TEST_F(NewView, AWindowItNeverSawHasNoRecord) {
   EXPECT_EQ(findView(testing::makeWindow(10, 10)), nullptr);
 }
 
-TEST_F(NewView, AQuitMessageEndsTheWaitAndStaysForTheCallersLoop) {
+// newView runs no loop of its own: it returns before the runtime is even asked, and a quit message
+// posted before it stays for the caller's loop.
+TEST_F(NewView, WaitsForNothingAndLeavesTheQuitMessageToTheCallersLoop) {
   const standIn runtime("never-completes");
   const HWND window = testing::makeWindow(200, 100);
   PostQuitMessage(7);
-  EXPECT_EQ(newView(window, userDataFolder, address), nullptr);
+  bool told = false;
+  webView* view =
+      newView(window, userDataFolder, address, {}, [&told](const creationOutcome&) { told = true; });
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->Ready);
+  EXPECT_FALSE(told);
+  EXPECT_THAT(runtime.calls(), IsEmpty());
   MSG message;
   ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
   EXPECT_EQ(message.wParam, 7u);
+  view->close();
 }
 
 // ---- failures reported by a completion: a diagnostic, no view, and the window left to say why
@@ -358,7 +370,7 @@ TEST_F(NewView, ReturnsNothingWhenACompletionReportsFailure) {
     const standIn runtime(each.mode);
     const HWND window = testing::makeWindow(200, 100);
     ::testing::internal::CaptureStderr();
-    webView* view = newView(window, userDataFolder, address);
+    webView* view = openAndWait(window, userDataFolder, address);
     const std::string diagnostic = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(view, nullptr);
     EXPECT_THAT(diagnostic, ::testing::ContainsRegex(each.diagnostic));
@@ -369,6 +381,146 @@ TEST_F(NewView, ReturnsNothingWhenACompletionReportsFailure) {
     EXPECT_THAT(runtime.calls(), Not(Contains(HasSubstr("Navigate"))));
     EXPECT_EQ(runtime.faults(), "");
   }
+}
+
+// ---- slow and troubled runtimes: a second chance, and views that come up side by side
+
+// The diagnostic sink's lines (the host's log) while it is alive.
+class sinkLines {
+ public:
+  sinkLines() {
+    setDiagnosticSink([this](const std::string& line) { lines_.push_back(line); });
+  }
+  ~sinkLines() { setDiagnosticSink({}); }
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+long countOf(const std::vector<std::string>& calls, const std::string& start) {
+  return std::count_if(calls.begin(), calls.end(),
+                       [&](const std::string& call) { return call.rfind(start, 0) == 0; });
+}
+
+struct retryCase {
+  const char* mode;
+  bool ready;
+  long environments;         // creations the runtime was asked for
+  const char* firstFailure;  // the log's line of the first attempt's failure, as a pattern
+  const char* lastWords;     // standard error
+};
+
+TEST_F(NewView, TriesAFailedCreationAgainAFewTimes) {
+  const retryCase cases[] = {
+      {"environment-fails-once", true, 2,
+       "^WebView2 attempt 1 of 3: environment failed after \\d+ ms \\(0x80004005\\)$", ""},
+      {"busy-once", true, 2, "^WebView2 attempt 1 of 3: environment failed after \\d+ ms \\(0x800700AA\\)$",
+       ""},
+      {"controller-fails-once", true, 2,
+       "^WebView2 attempt 1 of 3: controller failed after \\d+ ms \\(0x80004004\\)$", ""},
+      {"busy", false, 3, "^WebView2 attempt 1 of 3: environment failed after \\d+ ms \\(0x800700AA\\)$",
+       "tetsumado: WebView2 could not create its environment (0x800700AA)\n"},
+  };
+  for (const retryCase& each : cases) {
+    SCOPED_TRACE(each.mode);
+    const standIn runtime(each.mode);
+    const sinkLines log;
+    const HWND window = testing::makeWindow(320, 240);
+    creationOutcome outcome;
+    ::testing::internal::CaptureStderr();
+    webView* view = openAndWait(window, userDataFolder, address, {}, &outcome);
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(view != nullptr, each.ready);
+    EXPECT_EQ(outcome.Ready, each.ready);
+    EXPECT_FALSE(outcome.NoRuntime);
+    if (!each.ready) {
+      EXPECT_EQ(outcome.Error, static_cast<HRESULT>(0x800700AA));
+    }
+    EXPECT_EQ(stderrText, each.lastWords);
+    const std::vector<std::string> calls = runtime.calls();
+    EXPECT_EQ(countOf(calls, "CreateWebViewEnvironmentWithOptionsInternal("), each.environments);
+    EXPECT_EQ(countOf(calls, "CoreWebView2.Navigate("), each.ready ? 1 : 0);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_THAT(log.lines(), Contains(::testing::MatchesRegex(each.firstFailure)));
+    if (each.ready) {
+      EXPECT_THAT(log.lines().back(),
+                  ::testing::MatchesRegex("^WebView2 attempt 2 of 3: controller ready in \\d+ ms$"));
+    }
+    EXPECT_EQ(runtime.faults(), "");
+  }
+}
+
+TEST_F(NewView, WithoutARuntimeTriesNothingAgain) {
+  const standIn runtime;
+  testing::forgetAllRuntimes();
+  creationOutcome outcome;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(openAndWait(testing::makeWindow(200, 100), userDataFolder, address, {}, &outcome), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tetsumado: no installed WebView2 runtime was found\n");
+  EXPECT_TRUE(outcome.NoRuntime);
+  EXPECT_THAT(runtime.calls(), IsEmpty());
+}
+
+// Both views are asked for before either is ready: a slow one holds up no other.
+TEST_F(NewView, ViewsComeUpSideBySide) {
+  const standIn runtime("environment-late:300");
+  const HWND first = testing::makeWindow(200, 100);
+  const HWND second = testing::makeWindow(200, 100);
+  int ready = 0;
+  newView(first, userDataFolder, address, {}, [&](const creationOutcome& made) { ready += made.Ready; });
+  ASSERT_NE(openAndWait(second, userDataFolder, address), nullptr);
+  const std::vector<std::string> calls = runtime.calls();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_THAT(calls[0], HasSubstr("CreateWebViewEnvironmentWithOptionsInternal("));
+  EXPECT_THAT(calls[1], HasSubstr("CreateWebViewEnvironmentWithOptionsInternal("));
+  // The first window's view is done by now too, or arrives with the next messages.
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  MSG message;
+  while (ready == 0 && GetTickCount64() < deadline) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  EXPECT_EQ(ready, 1);
+  EXPECT_TRUE(findView(first)->Ready);
+}
+
+TEST_F(NewView, ReloadsAndClosesOnRequest) {
+  const standIn runtime;
+  const HWND window = testing::makeWindow(200, 100);
+  webView* view = openAndWait(window, userDataFolder, address);
+  ASSERT_NE(view, nullptr);
+  const std::size_t before = runtime.calls().size();
+  view->reload();
+  view->close();
+  view->reload();
+  const std::vector<std::string> calls = runtime.calls();
+  EXPECT_THAT(std::vector<std::string>(calls.begin() + before, calls.end()),
+              ElementsAreArray({"CoreWebView2.Reload", "Controller.Close"}));
+  EXPECT_FALSE(view->hasController());
+  EXPECT_EQ(runtime.faults(), "");
+}
+
+// A view the host gave up on while it was being made never shows, and the host hears nothing more
+// of it.
+TEST_F(NewView, AViewGivenUpWhileBeingMadeNeverShows) {
+  const standIn runtime("environment-late:200");
+  const HWND window = testing::makeWindow(200, 100);
+  bool told = false;
+  webView* view =
+      newView(window, userDataFolder, address, {}, [&told](const creationOutcome&) { told = true; });
+  // Once the environment was asked for, give up; a second view, made after, marks the time.
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  MSG message;
+  while (runtime.calls().empty() && GetTickCount64() < deadline) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+  view->close();
+  ASSERT_NE(openAndWait(testing::makeWindow(200, 100), userDataFolder, address), nullptr);
+  EXPECT_FALSE(told);
+  EXPECT_FALSE(view->hasController());
+  EXPECT_EQ(countOf(runtime.calls(), "CoreWebView2.Navigate("), 1);
 }
 
 // What the layer wrote to standard error since CaptureStderr, its lines ending in \n alone.
@@ -384,7 +536,7 @@ TEST_F(NewView, SwitchesOffTheBrowsersKeysInADialogOnly) {
   const standIn runtime;
   const HWND dialog = testing::makeWindow(640, 480);
   withoutBrowserKeys(dialog);
-  ASSERT_NE(newView(dialog, userDataFolder, address), nullptr);
+  ASSERT_NE(openAndWait(dialog, userDataFolder, address), nullptr);
   std::vector<std::string> expected = documentedSequence(dialog, "0, 0, 640, 480");
   const auto after = std::find(expected.begin(), expected.end(), "Settings.put_IsStatusBarEnabled(0)");
   ASSERT_NE(after, expected.end());
@@ -400,7 +552,7 @@ TEST_F(NewView, ARuntimeWithoutTheKeySettingStillMakesTheDialogsView) {
   const HWND dialog = testing::makeWindow(640, 480);
   withoutBrowserKeys(dialog);
   ::testing::internal::CaptureStderr();
-  ASSERT_NE(newView(dialog, userDataFolder, address), nullptr);
+  ASSERT_NE(openAndWait(dialog, userDataFolder, address), nullptr);
   EXPECT_EQ(capturedLines(),
             "tetsumado: this WebView2 runtime cannot switch off the browser's keys in the dialog\n");
   EXPECT_THAT(runtime.calls(), Not(Contains(HasSubstr("put_AreBrowserAcceleratorKeysEnabled"))));
@@ -424,7 +576,10 @@ class ProcessEnds : public NewView {
       heard_.push_back({window, what, ends});
     });
   }
-  void TearDown() override { setRecoverySink({}); }
+  void TearDown() override {
+    setRecoverySink({});
+    setRemakingSink({});
+  }
 
   // Ends a process of the kind and runs the loop until the layer has answered it as expected.
   void endAndWait(const standIn& runtime, int kind, const std::function<bool()>& answered) {
@@ -447,7 +602,7 @@ TEST_F(ProcessEnds, ARendererThatEndsOrHangsLoadsThePageAgain) {
     SCOPED_TRACE(each.kind);
     const standIn runtime;
     const HWND window = testing::makeWindow(320, 240);
-    webView* view = newView(window, userDataFolder, address);
+    webView* view = openAndWait(window, userDataFolder, address);
     ASSERT_NE(view, nullptr);
     ::testing::internal::CaptureStderr();
     endAndWait(runtime, each.kind, [&] { return runtime.count("CoreWebView2.Reload") == 1; });
@@ -461,7 +616,7 @@ TEST_F(ProcessEnds, ARendererThatEndsOrHangsLoadsThePageAgain) {
 
 TEST_F(ProcessEnds, OtherProcessesThatEndAreOnlyLogged) {
   const standIn runtime;
-  webView* view = newView(testing::makeWindow(320, 240), userDataFolder, address);
+  webView* view = openAndWait(testing::makeWindow(320, 240), userDataFolder, address);
   ASSERT_NE(view, nullptr);
   ::testing::internal::CaptureStderr();
   long heardOf = 0;
@@ -487,8 +642,8 @@ TEST_F(ProcessEnds, ABrowserProcessThatEndsHasTheViewMadeAgain) {
   standIn runtime;
   const HWND window = testing::makeWindow(640, 480);
   std::vector<std::string> received;
-  webView* view =
-      newView(window, userDataFolder, address, [&](std::string_view text) { received.emplace_back(text); });
+  webView* view = openAndWait(window, userDataFolder, address,
+                              [&](std::string_view text) { received.emplace_back(text); });
   ASSERT_NE(view, nullptr);
   const std::size_t before = runtime.calls().size();
   ::testing::internal::CaptureStderr();
@@ -534,7 +689,7 @@ TEST_F(ProcessEnds, TheThirdEndInAMinuteIsGivenUpOn) {
     heard_.clear();
     const standIn runtime;
     const HWND window = testing::makeWindow(320, 240);
-    webView* view = newView(window, userDataFolder, address);
+    webView* view = openAndWait(window, userDataFolder, address);
     ASSERT_NE(view, nullptr);
     std::string diagnostics;
     for (std::size_t i = 0; i < each.kinds.size(); ++i) {
@@ -560,6 +715,71 @@ TEST_F(ProcessEnds, TheThirdEndInAMinuteIsGivenUpOn) {
     EXPECT_EQ(runtime.calls().back(), "Controller.Close");
     EXPECT_EQ(runtime.faults(), "");
   }
+}
+
+// A view made again goes the way of a first one (its attempts counted afresh), and the host hears
+// that it is being made before it hears that it was.
+TEST_F(ProcessEnds, AViewMadeAgainIsMadeAsAFirstOne) {
+  const standIn runtime;
+  const HWND window = testing::makeWindow(320, 240);
+  webView* view = openAndWait(window, userDataFolder, address);
+  ASSERT_NE(view, nullptr);
+  std::vector<std::string> order;
+  setRemakingSink([&](HWND made, int ends) {
+    order.push_back(testing::windowText(made) + " making " + std::to_string(ends));
+  });
+  setRecoverySink([&](HWND made, recoveryOutcome what, int ends) {
+    order.push_back(testing::windowText(made) +
+                    (what == recoveryOutcome::madeAgain ? " made " : " gave up ") + std::to_string(ends));
+  });
+  const sinkLines log;
+  endAndWait(runtime, 0, [&] { return order.size() == 2; });
+  setRemakingSink({});
+  const std::string name = testing::windowText(window);
+  EXPECT_THAT(order, ElementsAreArray({name + " making 1", name + " made 1"}));
+  EXPECT_THAT(log.lines(),
+              Contains(::testing::MatchesRegex("^WebView2 attempt 1 of 3: controller ready in \\d+ ms$")));
+  EXPECT_THAT(log.lines(), Not(Contains(HasSubstr("attempt 2"))));
+  EXPECT_TRUE(view->hasController());
+  EXPECT_EQ(runtime.faults(), "");
+}
+
+TEST_F(ProcessEnds, AViewThatCannotBeMadeAgainIsGivenUpOn) {
+  const standIn runtime;
+  const HWND window = testing::makeWindow(320, 240);
+  webView* view = openAndWait(window, userDataFolder, address);
+  ASSERT_NE(view, nullptr);
+  testing::forgetAllRuntimes();
+  ::testing::internal::CaptureStderr();
+  endAndWait(runtime, 0, [&] { return !heard_.empty(); });
+  EXPECT_EQ(capturedLines(),
+            "tetsumado: the web view's browser process ended (1 within 60 s): making the view again\n"
+            "tetsumado: no installed WebView2 runtime was found\n"
+            "tetsumado: WebView2 could not make the view again\n");
+  EXPECT_THAT(heard_, ElementsAreArray({heardOutcome{window, recoveryOutcome::gaveUp, 1}}));
+  EXPECT_FALSE(view->hasController());
+  EXPECT_EQ(countOf(runtime.calls(), "CreateWebViewEnvironmentWithOptionsInternal("), 1);
+}
+
+// The host may give the view up on hearing that it is being made again: then it is not made.
+TEST_F(ProcessEnds, AViewGivenUpAsItIsMadeAgainIsNotMade) {
+  const standIn runtime;
+  webView* view = openAndWait(testing::makeWindow(320, 240), userDataFolder, address);
+  ASSERT_NE(view, nullptr);
+  bool making = false;
+  setRemakingSink([&](HWND, int) {
+    making = true;
+    view->close();
+  });
+  ::testing::internal::CaptureStderr();
+  endAndWait(runtime, 0, [&] { return making; });
+  setRemakingSink({});
+  capturedLines();
+  // A second view, made after, marks the time.
+  ASSERT_NE(openAndWait(testing::makeWindow(320, 240), userDataFolder, address), nullptr);
+  EXPECT_EQ(countOf(runtime.calls(), "CreateWebViewEnvironmentWithOptionsInternal("), 2);
+  EXPECT_FALSE(view->hasController());
+  EXPECT_TRUE(heard_.empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "error_code.h"
 #include "interfaces.h"
 #include "process_failures.h"
+#include "run_later.h"
 #include "runtime_loader.h"
 #include "text_conversion.h"
 
@@ -42,15 +43,84 @@ void diagnose(const std::string& line) {
   if (diagnosticSink()) diagnosticSink()(line);
 }
 
+// For the log only: how each attempt went.
+void note(const std::string& line) {
+  if (diagnosticSink()) diagnosticSink()(line);
+}
+
+unsigned long long stepMs(const webView& view) {
+  return GetTickCount64() - view.StepStarted;
+}
+
+// This creation's attempts: a view made again counts afresh.
+int attemptOfCreation(const webView& view) {
+  return view.Attempt - view.AttemptsBefore;
+}
+
+std::string attemptName(const webView& view) {
+  return "WebView2 attempt " + std::to_string(attemptOfCreation(view)) + " of " +
+         std::to_string(creationAttempts);
+}
+
 // Defined with the recovery from web processes that end, at the end of this namespace.
 void watchProcesses(webView& view);
 void applyDialogSettings(const webView& view, ICoreWebView2Settings* settings);
+bool remaking(const webView& view);
+void remade(webView& view, const creationOutcome& outcome);
 
-// WebView2 failed after accepting the creation: the view stays unmade and its window says why
-// (the host's part); the wait for it ends.
-HRESULT failCreation(webView* view, const char* what, HRESULT error) {
-  diagnose(std::string("WebView2 could not ") + what + " (" + win32::errorCodeText(error) + ")");
+// The outcome reaches the host from the message loop, outside the runtime's handlers: the host may
+// show a notice, whose modal loop must not run inside one. A view made again reports to the
+// recovery's sink instead.
+void finish(webView* view, creationOutcome outcome) {
+  win32::runSoon([view, outcome] {
+    if (view->Closed) return;
+    if (remaking(*view))
+      remade(*view, outcome);
+    else if (view->OnOutcome)
+      view->OnOutcome(outcome);
+  });
+}
+
+void startAttempt(webView* view);
+
+void dropEnvironment(webView* view) {
+  if (view->Environment) view->Environment->Release();
+  view->Environment = nullptr;
+}
+
+// The control and all it holds go back to the runtime; the record stays.
+void dropControl(webView& view) {
+  if (view.Controller) {
+    view.Controller->Close();
+    view.Controller->Release();
+  }
+  if (view.CoreWebView) view.CoreWebView->Release();
+  view.Controller = nullptr;
+  view.CoreWebView = nullptr;
+  view.Ready = false;
+  dropEnvironment(&view);
+}
+
+// One attempt failed at step (for the log); the next starts afresh after a rest, or, after the
+// last, the view stays unmade with lastWords on standard error and its window says why (the
+// host's part).
+void attemptFailed(webView* view, const char* step, HRESULT error, const std::string& lastWords) {
+  note(attemptName(*view) + ": " + step + " failed after " + std::to_string(stepMs(*view)) + " ms (" +
+       win32::errorCodeText(error) + ")");
+  dropEnvironment(view);
+  if (view->Closed) return;
+  if (attemptOfCreation(*view) < creationAttempts) {
+    win32::runLater(creationRetryMs, [view] { startAttempt(view); });
+    return;
+  }
+  diagnose(lastWords);
   view->Failed = true;
+  finish(view, {false, false, error});
+}
+
+HRESULT failCreation(webView* view, const char* step, const char* what, HRESULT error) {
+  attemptFailed(view, step, error,
+                std::string("WebView2 could not ") + what + " (" + win32::errorCodeText(error) + ")");
   return S_OK;
 }
 
@@ -121,15 +191,24 @@ class messageReceived final
   webView* view_;
 };
 
+void configure(const webView& view);
+
 class controllerCompleted final
     : public handlerObject<controllerCompleted, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                            iidControllerCompletedHandler> {
  public:
-  explicit controllerCompleted(webView* view) : view_(view) {}
+  controllerCompleted(webView* view, int attempt) : view_(view), attempt_(attempt) {}
 
   HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Controller* controller) noexcept override {
-    if (FAILED(errorCode)) return failCreation(view_, "create the web view's controller", errorCode);
-    if (!controller) return failCreation(view_, "create the web view's controller", E_POINTER);
+    if (view_->Attempt != attempt_) return S_OK;
+    if (FAILED(errorCode))
+      return failCreation(view_, "controller", "create the web view's controller", errorCode);
+    if (!controller) return failCreation(view_, "controller", "create the web view's controller", E_POINTER);
+    // A view the host gave up on while it was being made is not shown after all.
+    if (view_->Closed) {
+      controller->Close();
+      return S_OK;
+    }
     controller->AddRef();
     view_->Controller = controller;
     ICoreWebView2* core = nullptr;
@@ -138,8 +217,10 @@ class controllerCompleted final
       // A controller without its web view would only cover the window's reason.
       view_->Controller = nullptr;
       controller->Release();
-      return failCreation(view_, "hand over the core web view", FAILED(got) ? got : E_POINTER);
+      return failCreation(view_, "core web view", "hand over the core web view",
+                          FAILED(got) ? got : E_POINTER);
     }
+    note(attemptName(*view_) + ": controller ready in " + std::to_string(stepMs(*view_)) + " ms");
     view_->CoreWebView = core;
     auto* handler = new messageReceived(view_);
     eventToken token{};
@@ -147,22 +228,29 @@ class controllerCompleted final
     handler->Release();
     watchProcesses(*view_);
     view_->Ready = true;
+    // Told before the page is opened, so that the host hears of the view before anything the
+    // page posts.
+    finish(view_, {true, false, S_OK});
+    configure(*view_);
     return S_OK;
   }
 
  private:
   webView* view_;
+  int attempt_;
 };
 
 class environmentCompleted final
     : public handlerObject<environmentCompleted, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                            iidEnvironmentCompletedHandler> {
  public:
-  explicit environmentCompleted(webView* view) : view_(view) {}
+  environmentCompleted(webView* view, int attempt) : view_(view), attempt_(attempt) {}
 
   HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, ICoreWebView2Environment* result) noexcept override {
-    if (FAILED(errorCode)) return failCreation(view_, "create its environment", errorCode);
-    if (!result) return failCreation(view_, "create its environment", E_POINTER);
+    if (view_->Attempt != attempt_ || view_->Closed) return S_OK;
+    if (FAILED(errorCode)) return failCreation(view_, "environment", "create its environment", errorCode);
+    if (!result) return failCreation(view_, "environment", "create its environment", E_POINTER);
+    note(attemptName(*view_) + ": environment ready in " + std::to_string(stepMs(*view_)) + " ms");
     // Microsoft's loader hands on the environment interface it asks the runtime for, not the
     // pointer the runtime passes in; we stand in for that loader, so we ask the same way.
     ICoreWebView2Environment* environment = nullptr;
@@ -172,35 +260,43 @@ class environmentCompleted final
       environment->AddRef();
     }
     view_->Environment = environment;
-    auto* handler = new controllerCompleted(view_);
+    view_->StepStarted = GetTickCount64();
+    auto* handler = new controllerCompleted(view_, attempt_);
     const HRESULT started = environment->CreateCoreWebView2Controller(view_->Window, handler);
     handler->Release();
-    // No completion follows a refusal, and the creation's wait would never end.
-    if (FAILED(started)) return failCreation(view_, "start creating the web view's controller", started);
+    // No completion follows a refusal: the attempt ends here.
+    if (FAILED(started))
+      return failCreation(view_, "controller start", "start creating the web view's controller", started);
     return S_OK;
   }
 
  private:
   webView* view_;
+  int attempt_;
 };
 
-// The nested loop of newView: the runtime completes the creation from the thread's messages.
-void waitUntilReady(const webView& view) {
-  MSG message;
-  while (!view.Ready && !view.Failed) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      // The quit message belongs to the caller's loop as well.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    if (got == -1) return;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+// Microsoft's loader answers "not found" when no runtime is installed; nothing else will come of
+// trying again.
+constexpr HRESULT noRuntimeFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+
+void startAttempt(webView* view) {
+  if (view->Closed) return;
+  ++view->Attempt;
+  view->StepStarted = GetTickCount64();
+  auto* handler = new environmentCompleted(view, view->Attempt);
+  const creationStart start = createEnvironment(view->UserDataFolder, handler);
+  handler->Release();
+  if (start.Result == noRuntimeFound) {
+    diagnose(start.Problem);
+    view->Failed = true;
+    finish(view, {false, true, start.Result});
+    return;
   }
+  if (FAILED(start.Result)) attemptFailed(view, "environment start", start.Result, start.Problem);
 }
 
-void configure(const webView& view, const std::wstring& address) {
+void configure(const webView& view) {
+  const std::wstring address = win32::wideFrom(view.Address).value_or(std::wstring());
   ICoreWebView2Controller2* controller2 = nullptr;
   if (SUCCEEDED(view.Controller->QueryInterface(iidController2, reinterpret_cast<void**>(&controller2))) &&
       controller2) {
@@ -242,9 +338,15 @@ void applyDialogSettings(const webView& view, ICoreWebView2Settings* settings) {
 // ---- web processes that end
 //
 // The page's renderer that ends is replaced by the runtime with an error page: the page is loaded
-// again. A browser process that ends takes the whole view with it: the view is made again. Ends
-// that crowd together (process_failures.h) are given up on: the view is closed and the host's
-// sink has the window say why.
+// again. A browser process that ends takes the whole view with it: the view is made again, as
+// newView makes one. Ends that crowd together (process_failures.h) are given up on: the view is
+// closed and the host's sink has the window say why. What follows an end runs from the thread's
+// message loop, never inside the runtime's event.
+
+std::function<void(HWND, int)>& remakingSink() {
+  static std::function<void(HWND, int)> sink;
+  return sink;
+}
 
 std::function<void(HWND, recoveryOutcome, int)>& recoverySink() {
   static std::function<void(HWND, recoveryOutcome, int)> sink;
@@ -253,40 +355,14 @@ std::function<void(HWND, recoveryOutcome, int)>& recoverySink() {
 
 struct recovery {
   processFailures Failures;
-  int Generation = 0;  // of the web view being watched; a view made again is the next one
+  int Generation = 0;     // of the web view being watched; a view made again is the next one
+  bool Remaking = false;  // the view is being made again
   bool GivenUp = false;
 };
 
 std::map<const webView*, recovery>& recoveries() {
   static std::map<const webView*, recovery> byView;
   return byView;
-}
-
-// What runs after a web process ended runs from the thread's message loop, never inside the
-// runtime's event: by a timer that belongs to no window, whose message every loop dispatches (a
-// notice's too).
-std::map<UINT_PTR, std::function<void()>>& laterTasks() {
-  static std::map<UINT_PTR, std::function<void()>> tasks;
-  return tasks;
-}
-
-void CALLBACK runLaterTask(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  const auto found = laterTasks().find(id);
-  if (found == laterTasks().end()) return;
-  const std::function<void()> task = std::move(found->second);
-  laterTasks().erase(found);
-  task();
-}
-
-void runLater(std::function<void()> task) {
-  const UINT_PTR id = SetTimer(nullptr, 0, 0, runLaterTask);
-  if (id == 0) {
-    diagnose("no timer for the recovery of a web view (" +
-             win32::errorCodeText(HRESULT_FROM_WIN32(GetLastError())) + ")");
-    return;
-  }
-  laterTasks()[id] = std::move(task);
 }
 
 const char* processName(processFailedKind kind) {
@@ -313,61 +389,49 @@ const char* processName(processFailedKind kind) {
   }
 }
 
-void dropController(webView& view) {
-  if (view.Controller) {
-    view.Controller->Close();
-    view.Controller->Release();
+void giveUp(webView& view) {
+  recovery& state = recoveries()[&view];
+  state.GivenUp = true;
+  state.Remaking = false;
+  view.close();
+  if (recoverySink()) recoverySink()(view.Window, recoveryOutcome::gaveUp, state.Failures.recent());
+}
+
+bool remaking(const webView& view) {
+  const auto found = recoveries().find(&view);
+  return found != recoveries().end() && found->second.Remaking;
+}
+
+// How the view's making again ended (from finish, like a first creation's outcome).
+void remade(webView& view, const creationOutcome& outcome) {
+  recovery& state = recoveries()[&view];
+  if (!outcome.Ready) {
+    diagnose("WebView2 could not make the view again");
+    giveUp(view);
+    return;
   }
-  if (view.CoreWebView) view.CoreWebView->Release();
-  if (view.Environment) view.Environment->Release();
-  view.Controller = nullptr;
-  view.CoreWebView = nullptr;
-  view.Environment = nullptr;
-  view.Ready = false;
+  state.Remaking = false;
+  if (recoverySink()) recoverySink()(view.Window, recoveryOutcome::madeAgain, state.Failures.recent());
 }
 
-void giveUp(webView& view, int ends) {
-  recoveries()[&view].GivenUp = true;
-  dropController(view);
-  if (recoverySink()) recoverySink()(view.Window, recoveryOutcome::gaveUp, ends);
-}
-
-void reloadPage(webView& view) {
-  if (view.CoreWebView) view.CoreWebView->Reload();
-}
-
-// As newView does it, for the record the view had.
-void makeAgain(webView& view, int ends) {
+// The old control goes, and the record is made anew from its first step, its attempts counted
+// afresh; the outcome comes to remade.
+void makeAgain(webView& view) {
   recovery& state = recoveries()[&view];
   // From here on the old web view's reports are over.
   ++state.Generation;
-  dropController(view);
+  state.Remaking = true;
+  dropControl(view);
   view.Failed = false;
-  const std::optional<std::wstring> address = win32::wideFrom(view.Address);
-  auto* handler = new environmentCompleted(&view);
-  const creationStart start = createEnvironment(view.UserDataFolder, handler);
-  handler->Release();
-  if (FAILED(start.Result))
-    diagnose(start.Problem);
-  else
-    waitUntilReady(view);
-  // The new web view may have been given up on while it was being made.
-  if (state.GivenUp) {
-    dropController(view);
-    return;
-  }
-  if (!view.Ready || !address) {
-    diagnose("WebView2 could not make the view again");
-    giveUp(view, ends);
-    return;
-  }
-  configure(view, *address);
-  if (recoverySink()) recoverySink()(view.Window, recoveryOutcome::madeAgain, ends);
+  view.AttemptsBefore = view.Attempt;
+  if (remakingSink()) remakingSink()(view.Window, state.Failures.recent());
+  // The host may have given the view up on hearing of it.
+  if (!view.Closed) startAttempt(&view);
 }
 
 void onProcessFailed(webView& view, processFailedKind kind) {
   recovery& state = recoveries()[&view];
-  if (state.GivenUp) return;
+  if (state.GivenUp || view.Closed) return;
   const std::string what = std::string("the web view's ") + processName(kind) +
                            (kind == processFailedRenderUnresponsive ? " stopped responding" : " ended");
   if (kind != processFailedBrowserExited && kind != processFailedRenderExited &&
@@ -377,20 +441,19 @@ void onProcessFailed(webView& view, processFailedKind kind) {
     return;
   }
   const bool again = state.Failures.recover(GetTickCount64());
-  const int ends = state.Failures.recent();
-  const std::string count =
-      " (" + std::to_string(ends) + " within " + std::to_string(processFailureSpanMs / 1000) + " s)";
+  const std::string count = " (" + std::to_string(state.Failures.recent()) + " within " +
+                            std::to_string(processFailureSpanMs / 1000) + " s)";
   webView* failed = &view;
   if (!again) {
     state.GivenUp = true;
     diagnose(what + count + ": giving up, the window says why");
-    runLater([failed, ends] { giveUp(*failed, ends); });
+    win32::runSoon([failed] { giveUp(*failed); });
   } else if (kind == processFailedBrowserExited) {
     diagnose(what + count + ": making the view again");
-    runLater([failed, ends] { makeAgain(*failed, ends); });
+    win32::runSoon([failed] { makeAgain(*failed); });
   } else {
     diagnose(what + count + ": loading the page again");
-    runLater([failed] { reloadPage(*failed); });
+    win32::runSoon([failed] { failed->reload(); });
   }
 }
 
@@ -430,6 +493,10 @@ void withoutBrowserKeys(HWND window) {
   dialogWindows().insert(window);
 }
 
+void setRemakingSink(std::function<void(HWND window, int ends)> sink) {
+  remakingSink() = std::move(sink);
+}
+
 void setRecoverySink(std::function<void(HWND window, recoveryOutcome what, int ends)> sink) {
   recoverySink() = std::move(sink);
 }
@@ -449,31 +516,35 @@ void webView::showToRuntime(bool visible) const {
   if (Controller) Controller->put_IsVisible(visible ? TRUE : FALSE);
 }
 
+void webView::reload() const {
+  if (Controller && CoreWebView) CoreWebView->Reload();
+}
+
+void webView::close() {
+  Closed = true;
+  dropControl(*this);
+}
+
 webView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
-                 messageCallback onMessage) {
+                 messageCallback onMessage, outcomeCallback onOutcome) {
   auto& view = *records().emplace_back(std::make_unique<webView>());
   view.Window = window;
   view.UserDataFolder = userDataFolder.wstring();
   view.Address = std::string(address);
   view.OnMessage = std::move(onMessage);
+  view.OnOutcome = std::move(onOutcome);
   viewTable()[window] = &view;
   // Bytes that are not UTF-8 name no page of ours; nothing is opened in their place.
-  const std::optional<std::wstring> wideAddress = win32::wideFrom(address);
-  if (!wideAddress) {
+  if (!win32::wideFrom(address)) {
     diagnose("the page address is not UTF-8 text");
-    return nullptr;
+    view.Failed = true;
+    finish(&view, {false, false, E_INVALIDARG});
+    return &view;
   }
-
-  auto* handler = new environmentCompleted(&view);
-  const creationStart start = createEnvironment(view.UserDataFolder, handler);
-  handler->Release();
-  if (FAILED(start.Result)) {
-    diagnose(start.Problem);
-    return nullptr;
-  }
-  waitUntilReady(view);
-  if (!view.Ready) return nullptr;
-  configure(view, *wideAddress);
+  // From the loop: the caller's next steps (more windows, the input watcher) wait for nothing the
+  // runtime does, not even a creation call that is slow to return.
+  webView* made = &view;
+  win32::runSoon([made] { startAttempt(made); });
   return &view;
 }
 

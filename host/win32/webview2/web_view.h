@@ -5,16 +5,20 @@
 // Everything here runs on the thread that owns the windows and runs their message loop; that
 // thread must be a COM single-threaded apartment (CoInitializeEx, COINIT_APARTMENTTHREADED).
 //
-//   webView* view = newView(window, userDataFolder, address, onMessage);
-//     Creates the control in the window, makes it paint black until the page paints, switches
-//     off context menus, developer tools, zooming and the status bar, sizes it to the client
-//     rectangle and opens the address (UTF-8, as fileURL builds it). Returns once the control is
-//     ready, with the record, or once creation has failed, with nullptr. While it waits it runs a
-//     nested message loop, so the thread's window procedures keep running (a WM_SIZE in that time
-//     finds no controller yet). An address that is not UTF-8, no runtime, a runtime that refuses
-//     at once, or a failure that WebView2 reports while completing the creation: one line on
-//     standard error, nullptr, and the window is the host's to fill (it says why). A quit message
-//     during the wait ends it with nullptr and is posted again for the caller's loop.
+//   webView* view = newView(window, userDataFolder, address, onMessage, onOutcome);
+//     Starts making the control in the window and returns its record at once; nothing is waited
+//     for. The creation begins from the thread's message loop, so several views come up side by
+//     side. Once made, the control paints black until the page paints, has context menus,
+//     developer tools, zooming and the status bar switched off, fills the client rectangle and
+//     opens the address (UTF-8, as fileURL builds it).
+//     A creation that fails, other than for want of a runtime, is tried again from the start
+//     (environment, then controller) a few times, a few hundred milliseconds apart; every attempt,
+//     its result and how long it took goes to the diagnostic sink (not to standard error).
+//     onOutcome hears once, from the message loop and never from inside the runtime's own
+//     handlers, whether the view is ready or why it is not: no runtime found (nothing is retried),
+//     or the last attempt's error, after one line on standard error (an address that is not UTF-8,
+//     a runtime that refuses at once, a failure that WebView2 reports while completing the
+//     creation). The window is then the host's to fill.
 //
 //   findView(window)
 //     The record newView made for the window, kept for the life of the process even when the
@@ -24,18 +28,23 @@
 //   view->moveFocus()     keyboard focus into the page (the programmatic reason).
 //   view->showToRuntime(visible)   tells the runtime whether anyone can see the page: an invisible
 //     view stops drawing and the page's document reads as hidden.
-//     All three do nothing while the record has no controller.
+//   view->reload()        opens the page again.
+//     All four do nothing while the record has no controller.
+//   view->close()         gives the view up: a ready control is closed, one still being made is
+//     closed as it arrives, no attempt follows and onOutcome is not called any more.
 //
 //   withoutBrowserKeys(window)
 //     Before newView: the view made for the window takes none of the browser's own keys (F5,
 //     Ctrl+P, Ctrl+F, F12…), as befits a dialog's page.
 //
 //   Web processes that end: a view whose page's renderer ends (or hangs) loads its page again; a
-//   view whose browser process ends is made again, with the same folder, address and callback. A
-//   third end within a minute (process_failures.h) is given up on: the controller is closed. Each
-//   end is one line on standard error. The sink set by setRecoverySink hears of every view made
-//   again and every view given up on (the window is then the host's to fill), with the number of
-//   recent ends. All of this runs from the thread's message loop.
+//   view whose browser process ends is made again, with the same folder, address and callbacks, the
+//   way newView makes one (its attempts counted afresh). A third end within a minute
+//   (process_failures.h) is given up on: the view is closed. Each end is one line on standard
+//   error. From the message loop, the sink set by setRemakingSink hears of every view that is being
+//   made again, and the sink set by setRecoverySink of every view made again (ready once more) and
+//   every view given up on, a view made again that could not be made included (the window is then
+//   the host's to fill), with the number of recent ends. A view made again is not told to onOutcome.
 //
 //   onMessage(text)
 //     Called on the same thread, from the message loop, for every web message the page posts, as
@@ -61,25 +70,44 @@ struct ICoreWebView2Environment;
 
 using messageCallback = std::function<void(std::string_view text)>;
 
+// How a view's creation ended.
+struct creationOutcome {
+  bool Ready = false;
+  bool NoRuntime = false;  // no installed runtime was found, so nothing was tried
+  HRESULT Error = S_OK;    // otherwise, why the last attempt failed
+};
+using outcomeCallback = std::function<void(const creationOutcome& outcome)>;
+
 struct webView {
   HWND Window = nullptr;
   std::wstring UserDataFolder;
   std::string Address;
   messageCallback OnMessage;
+  outcomeCallback OnOutcome;
   ICoreWebView2Environment* Environment = nullptr;
   ICoreWebView2Controller* Controller = nullptr;
   ICoreWebView2* CoreWebView = nullptr;
   bool Ready = false;
-  bool Failed = false;  // the runtime reported a failure while completing the creation
+  bool Failed = false;                 // every attempt failed
+  bool Closed = false;                 // given up
+  int Attempt = 0;                     // the attempt under way, from 1, over every creation of the view
+  int AttemptsBefore = 0;              // made by the view's earlier creations (it may be made again)
+  unsigned long long StepStarted = 0;  // when the current step of the attempt began (GetTickCount64)
 
   bool hasController() const { return Controller != nullptr; }
   void fitToClient() const;
   void moveFocus() const;
   void showToRuntime(bool visible) const;
+  void reload() const;
+  void close();
 };
 
+// How often a creation is tried, and how long it rests between attempts.
+inline constexpr int creationAttempts = 3;
+inline constexpr unsigned creationRetryMs = 400;
+
 webView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
-                 messageCallback onMessage = {});
+                 messageCallback onMessage = {}, outcomeCallback onOutcome = {});
 
 webView* findView(HWND window);
 
@@ -88,6 +116,7 @@ void setDiagnosticSink(std::function<void(const std::string& line)> sink);
 
 void withoutBrowserKeys(HWND window);
 
+void setRemakingSink(std::function<void(HWND window, int ends)> sink);
 enum class recoveryOutcome { madeAgain, gaveUp };
 void setRecoverySink(std::function<void(HWND window, recoveryOutcome what, int ends)> sink);
 

@@ -45,11 +45,13 @@ export function jyb(num, size) {
   return `<span class="jy" style="${style}"><i>JY</i><span>${pad(num)}</span></span>`;
 }
 
-// Kanji names spread out the way station signs do: two characters wide apart,
-// three a little; the negative right margin takes back the space after the last one.
+// Kanji names spread out the way station signs do: two characters wide apart, three a
+// little. The space follows every character but the last, so the name's box is the name
+// itself and it centres alike in every engine (a negative margin to take back a space after
+// the last one is not counted by all of them when a centred box is sized).
 export function spaced(k) {
-  const count = [...k].length;
-  const gap = count === 2 ? '0.8em' : count === 3 ? '0.25em' : '';
+  const chars = [...k];
+  const gap = chars.length === 2 ? '0.8em' : chars.length === 3 ? '0.25em' : '';
   if (!gap) return k;
-  return `<span style="letter-spacing:${gap};margin-right:-${gap}">${k}</span>`;
+  return `<span style="letter-spacing:${gap}">${chars.slice(0, -1).join('')}</span>${chars[chars.length - 1]}`;
 }

@@ -9,6 +9,7 @@ import { updateBody, animateBodies, bodiesStillFor, shownSweep } from './body.js
 import { screenOption } from './rotation.js';
 import { newPace, workDue } from './pacing.js';
 import { forgetMarkup } from './draw.js';
+import { reportFirstFrame } from './drawn.js';
 
 const TICK_MS = 100;
 const DRIFT_MS = 1000;
@@ -209,4 +210,6 @@ export function start() {
   if (document.fonts && document.fonts.ready) document.fonts.ready.then(forgetMeasuredMarkup);
   build();
   followVisibility();
+  // Named since the fonts came in: forgetMeasuredMarkup runs first and clears headerKey.
+  reportFirstFrame(() => panels.length > 0 && panels.every((P) => P.headerKey && P.nm.textContent));
 }

@@ -134,9 +134,9 @@ def start_show(scratch, monitors, env=None):
 
 
 def past_grace():
-    """Call once the page is drawn. The watcher started before the page could draw (the views
-    are made, then the watcher starts, then the loop runs) and looks at input 1.5 s later; no
-    event marks that moment, so allow it plainly, with room for a slow thread start."""
+    """Call once the page is drawn. The watcher started before the page could draw (with the
+    first window, before any view is ready) and looks at input 1.5 s later; no event marks that
+    moment, so allow it plainly, with room for a slow thread start."""
     time.sleep(2.5)
 
 
@@ -541,6 +541,27 @@ def pages_from_memory(scratch):
     assert show.output() == "" and program.output() == "", (show.output(), program.output())
 
 
+def first_frame_told(scratch):
+    """Each window's page tells the host when its first frame is on screen (fonts in, station
+    named), after its view was ready; the log says so per window, and no page is opened again."""
+    server, program, layout = start_show(scratch, [(1920, 1080, 0, 0), (1920, 1080, 1920, 0)])
+    wait_drawn(server, layout)
+
+    def told():
+        texts = [event for _, event in log_events(program)]
+        drawn = [t for t in texts if re.fullmatch(r"window \d+: the page drew its first frame", t)]
+        return texts if len(drawn) == 2 else None
+
+    texts = h.wait_for("both windows to tell their first frame", told, interval=0.2)
+    for window in {t.split(":")[0] for t in texts if t.endswith(": the page drew its first frame")}:
+        ready = texts.index(f"{window}: web view ready, opening its page")
+        assert ready < texts.index(f"{window}: the page drew its first frame"), texts
+    assert not [t for t in texts if "opening it again" in t or "could not" in t], texts
+    past_grace()
+    server.press_ending("shift")
+    assert program.wait_exit() == 0
+
+
 CASES = {
     "show_one_monitor": show_on([(1920, 1080, 0, 0)]),
     "show_two_monitors": show_on([(1920, 1080, 0, 0), (1920, 1080, 1920, 0)]),
@@ -563,6 +584,7 @@ CASES = {
     "rests_while_unseen": rests_while_unseen,
     "log_and_web_process_ends": log_and_web_process_ends,
     "pages_from_memory": pages_from_memory,
+    "first_frame_told": first_frame_told,
 }
 
 

@@ -200,7 +200,8 @@ def check_show_windows(windows, expected):
 
 def start_show(session, monitors):
     show = session.start(session.args.scr, "/s")
-    # The watcher starts once the last view has failed (no runtime here); its grace follows.
+    # The watcher starts with the first window, its grace with it; once the last view has failed
+    # (no runtime here) and a grace has passed after that, it is surely watching.
     # Under Wine, a second program that starts while the show is still starting up can hang, so
     # the windows are looked at only once the show is in its message loop.
     show.wait_for_errors(len(monitors))
@@ -297,6 +298,54 @@ def case_dialog_owner(session):
     check("after owner-enabled 1 owner-foreground 1" in lines, "the owner was not enabled and in front after")
 
 
+def case_show_hung_monitor(session):
+    """Two monitors and a runtime whose first view never comes: the other monitor's page is not held
+    up and draws, the hung one's window says why once its deadline has passed, and the pointer
+    still ends the show."""
+    check(session.args.control, "no stand-in runtime to register")
+    check(session.run(session.args.control, "register").returncode == 0, "cannot register the stand-in runtime")
+    show = None
+    try:
+        local = session.run("cmd", "/c", "echo", "%LOCALAPPDATA%").stdout.strip()
+        data = session.run("winepath", "-u", local).stdout.strip()
+        log = os.path.join(data, "TetsumadoSaver", "tetsumado.log")
+        if os.path.exists(log):
+            os.remove(log)
+        session.env["TETSUMADO_STAND_IN_MODE"] = "first-controller-hangs"
+        show = session.start(session.args.scr, "/s")
+        del session.env["TETSUMADO_STAND_IN_MODE"]
+
+        def events():
+            try:
+                with open(log, encoding="utf-8") as f:
+                    return [re.sub(r"^.*? show: ", "", line.rstrip("\r\n")) for line in f if " show: " in line]
+            except OSError:
+                return []
+
+        def wait_for(pattern):
+            end = time.monotonic() + DEADLINE_S
+            while time.monotonic() < end:
+                found = [e for e in events() if re.fullmatch(pattern, e)]
+                if found:
+                    return found[0]
+                check(show.alive(), f"the show ended: {show.errors} {events()}")
+                time.sleep(0.05)
+            raise Failure(f"no log line like {pattern}: {events()}")
+
+        drawn = wait_for(r"window \d+: the page drew its first frame")
+        hung = wait_for(r"window \d+: no web view after 15 s: the runtime is installed but had not made it")
+        print(drawn, hung, sep="\n")
+        check(drawn.split(":")[0] != hung.split(":")[0], "the same window drew and hung")
+        check(events().index(drawn) < events().index(hung), "the other monitor waited for the hung view")
+        check_show_windows(session.wait_for_windows(2), [(0, 0, 1920, 1080), (1920, 0, 3840, 1080)])
+        session.x(["xdotool", "mousemove_relative", "--", "40", "0"])
+        check(show.ends(10) == 0, "a 40-pixel move did not end the show with code 0")
+    finally:
+        if show:
+            show.stop()
+        session.run(session.args.control, "forget")
+
+
 CASES = {
     # name: (screen width, height, monitors, work area, check)
     "show_pointer": (3840, 1200, [["*A", "1920/508x1080/286+0+0", "screen"], ["B", "1920/508x1080/286+1920+0", "none"]],
@@ -307,6 +356,8 @@ CASES = {
     "preview_without_parent": (1920, 1080, [], None, case_preview_without_parent),
     "dialog": (1920, 1080, [], "0, 0, 1920, 1040", case_dialog),
     "dialog_owner": (1920, 1080, [], None, case_dialog_owner),
+    "show_hung_monitor": (3840, 1200, [["*A", "1920/508x1080/286+0+0", "screen"], ["B", "1920/508x1080/286+1920+0", "none"]],
+                          None, case_show_hung_monitor),
 }
 
 
@@ -319,6 +370,7 @@ def main():
     parser.add_argument("--scr", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--root", required=True)
+    parser.add_argument("--control", help="stand_in_control.exe, which registers the stand-in runtime")
     args = parser.parse_args()
     width, height, monitors, workarea, run = CASES[args.case]
     # Every case shares one Wine prefix and server, and each needs its own monitors: one case at a

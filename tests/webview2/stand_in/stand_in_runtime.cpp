@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -48,7 +49,7 @@ std::wstring environmentText(const wchar_t* name, bool* present = nullptr) {
   return found ? std::wstring(value, length) : std::wstring();
 }
 
-void record(std::string line) {
+void appendToLogFile(const std::string& line) {
   if (!logFile.empty()) {
     const HANDLE file = CreateFileW(logFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -59,6 +60,10 @@ void record(std::string line) {
       CloseHandle(file);
     }
   }
+}
+
+void record(std::string line) {
+  appendToLogFile(line);
   calls.push_back(std::move(line));
 }
 void fault(std::string line) {
@@ -324,6 +329,93 @@ void later(std::function<void()> task) {
                reinterpret_cast<LPARAM>(new std::function<void()>(std::move(task))));
 }
 
+// ---- slow and troubled runtimes
+//
+// Modes that make the stand-in behave as the real runtime does on slow or troubled machines:
+//   environment-late:MS    the environment completes MS milliseconds late (controllers at once)
+//   environment-fails-once, controller-fails-once   the first completion reports a failure, the
+//                          rest succeed
+//   busy-once, busy        the environment completes with 0x800700AA (the profile is in use by
+//                          another process), the first time only or every time
+//   never-completes        no environment completion ever comes
+//   first-controller-hangs the first controller never completes; later ones do
+//   page-never-draws       the train page never tells that it drew, not even when reloaded
+//   page-draws-after-reload   the train page tells only once reloaded
+// In every other mode the train page (tetsumado.html) tells that it drew as soon as it is opened,
+// as the real page does once on screen.
+
+constexpr HRESULT busyProfile = static_cast<HRESULT>(0x800700AA);
+int environmentCompletions = 0;
+int controllerCreations = 0;
+
+bool modeIs(const char* name) {
+  return mode == name || mode.rfind(std::string(name) + ":", 0) == 0;
+}
+
+unsigned modeNumber() {
+  const std::size_t colon = mode.find(':');
+  return colon == std::string::npos
+             ? 0u
+             : static_cast<unsigned>(std::strtoul(mode.c_str() + colon + 1, nullptr, 10));
+}
+
+void resetTroubles() {
+  environmentCompletions = 0;
+  controllerCreations = 0;
+}
+
+// Runs the task from the message loop once ms have passed.
+void laterBy(unsigned ms, std::function<void()> task) {
+  static UINT_PTR nextTimer = 1;
+  static std::vector<std::pair<UINT_PTR, std::function<void()>>> waiting;
+  static const bool hooked = [] {
+    SetWindowLongPtrW(
+        taskWindow(), GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+          if (message != WM_TIMER) return taskWindowProcedure(window, message, wParam, lParam);
+          KillTimer(window, wParam);
+          for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+            if (it->first != wParam) continue;
+            const std::function<void()> due = std::move(it->second);
+            waiting.erase(it);
+            due();
+            break;
+          }
+          return 0;
+        }));
+    return true;
+  }();
+  (void)hooked;
+  const UINT_PTR id = nextTimer++;
+  waiting.emplace_back(id, std::move(task));
+  SetTimer(taskWindow(), id, ms, nullptr);
+}
+
+// When and how the environment's creation completes: the delay, and the result (S_OK: it works).
+unsigned environmentDelay() {
+  return modeIs("environment-late") ? modeNumber() : 0;
+}
+HRESULT environmentResult() {
+  const int completion = ++environmentCompletions;
+  if (mode == "environment-fails") return E_FAIL;
+  if (mode == "environment-fails-once" && completion == 1) return E_FAIL;
+  if (mode == "busy" || (mode == "busy-once" && completion == 1)) return busyProfile;
+  return S_OK;
+}
+
+// Whether the controller's creation completes at all, and with what.
+bool controllerCompletes() {
+  return !(mode == "first-controller-hangs" && controllerCreations == 1);
+}
+HRESULT controllerResult() {
+  if (mode == "controller-fails") return E_ABORT;
+  if (mode == "controller-fails-once" && controllerCreations == 1) return E_ABORT;
+  return S_OK;
+}
+
+// The train page, once opened (reloaded: again), tells that it drew, unless the mode says otherwise.
+void pageOpened(object* core, const std::wstring& address, bool reloaded);
+
 // ---- IUnknown of our objects
 
 bool answers(kind type, const std::string& name) {
@@ -386,10 +478,12 @@ HRESULT STDMETHODCALLTYPE createController(object*, HWND parent, void* handler) 
   if (!handler) return E_POINTER;
   if (mode == "controller-refused") return E_INVALIDARG;
   probeHandler(handler, "ICoreWebView2CreateCoreWebView2ControllerCompletedHandler");
+  ++controllerCreations;
+  if (!controllerCompletes()) return S_OK;
   addRefHost(handler);
-  later([handler, parent] {
-    if (mode == "controller-fails") {
-      callSlot<HRESULT>(handler, 3, static_cast<HRESULT>(E_ABORT), static_cast<void*>(nullptr));
+  later([handler, parent, result = controllerResult()] {
+    if (FAILED(result)) {
+      callSlot<HRESULT>(handler, 3, result, static_cast<void*>(nullptr));
     } else {
       object* controller = make(controllerKind);
       controller->core = make(coreKind);
@@ -467,6 +561,7 @@ HRESULT STDMETHODCALLTYPE navigate(object* self, const wchar_t* address) {
   if (address) self->source = chromiumSpelling(address);
   if (address) showPage(self);
   if (replies && address) postWebMessage(self, self->source, true, reply);
+  if (address) pageOpened(self, address, false);
   return S_OK;
 }
 
@@ -591,10 +686,37 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   return TRUE;
 }
 
+// ---- what the runtime reads from its environment when an environment is created: the extra
+// browser arguments and the default background. Kept apart from the call record, one line each
+// ("NAME=value", or "NAME unset"), and written to the log file as "environment: " lines.
+
+namespace {
+
+std::string creationEnvironment;
+
+void recordCreationEnvironment() {
+  creationEnvironment.clear();
+  for (const wchar_t* name :
+       {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR"}) {
+    bool present = false;
+    const std::wstring value = environmentText(name, &present);
+    const std::string line = utf8(name) + (present ? "=" + utf8(value.c_str()) : std::string(" unset"));
+    creationEnvironment += line + "\n";
+    appendToLogFile("environment: " + line);
+  }
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) const char* standInCreationEnvironment() {
+  return creationEnvironment.c_str();
+}
+
 // The runtime's creation entry point, as the host's loader calls it.
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
     CreateWebViewEnvironmentWithOptionsInternal(unsigned char first, std::uint32_t runtimeKind,
                                                 const wchar_t* userDataFolder, void* options, void* handler) {
+  recordCreationEnvironment();
   record("CreateWebViewEnvironmentWithOptionsInternal(" + std::to_string(first) + ", " +
          std::to_string(runtimeKind) + ", " + utf8(userDataFolder) + ", " +
          (options ? "options" : "no options") + ")");
@@ -603,9 +725,10 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
   probeHandler(handler, "ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler");
   if (mode == "never-completes") return S_OK;
   addRefHost(handler);
-  later([handler] {
-    if (mode == "environment-fails") {
-      callSlot<HRESULT>(handler, 3, static_cast<HRESULT>(E_FAIL), static_cast<void*>(nullptr));
+  laterBy(environmentDelay(), [handler] {
+    const HRESULT result = environmentResult();
+    if (FAILED(result)) {
+      callSlot<HRESULT>(handler, 3, result, static_cast<void*>(nullptr));
     } else {
       object* environment = make(environmentKind);
       callSlot<HRESULT>(handler, 3, static_cast<HRESULT>(S_OK), static_cast<void*>(environment));
@@ -623,6 +746,7 @@ extern "C" __declspec(dllexport) void standInReset(const char* newMode) {
   allCores().clear();
   calls.clear();
   faults.clear();
+  resetTroubles();
 }
 
 extern "C" __declspec(dllexport) const char* standInCalls() {
@@ -659,6 +783,12 @@ void postWebMessage(object* core, const std::wstring& from, bool isString, const
     }
     ++messagesDelivered;
   });
+}
+
+void pageOpened(object* core, const std::wstring& address, bool reloaded) {
+  const bool trainPage = address.find(L"/tetsumado.html") != std::wstring::npos;
+  if (!trainPage || mode == "page-never-draws" || (mode == "page-draws-after-reload" && !reloaded)) return;
+  postWebMessage(core, core->source, true, L"{\"action\":\"drawn\"}");
 }
 
 }  // namespace
@@ -767,12 +897,14 @@ HRESULT STDMETHODCALLTYPE addProcessFailed(object* self, void* handler, std::int
   return keepEventHandler(self->failureHandlers, handler, token, "ICoreWebView2ProcessFailedEventHandler");
 }
 
-// As the real runtime: the error page goes, the page comes back (and says again what it says).
+// As the real runtime: the error page goes, the page comes back (and says again what it says, and
+// that it drew).
 HRESULT STDMETHODCALLTYPE reloadPage(object* self) {
   record("CoreWebView2.Reload");
   if (self->closed) return E_UNEXPECTED;
   showPage(self);
   if (replies) postWebMessage(self, self->source, true, reply);
+  pageOpened(self, self->source, true);
   return S_OK;
 }
 
