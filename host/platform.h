@@ -97,6 +97,8 @@ enum class viewEvent {
                // Detail: the engine's own words
   drawn,       // the page reports that its first whole frame is on screen
   resting,     // the page reports that nobody can see it yet, so it draws nothing for now
+  remaking,    // a ready view's engine ended (Windows: its browser process): the view is being made
+               // again, and ready or failed follows once more
 };
 struct viewNews {
   viewEvent Event = viewEvent::ready;
@@ -104,8 +106,9 @@ struct viewNews {
 };
 // Called on the main thread: first exactly once with ready, noEngine or failed (from inside newView
 // when that is known at once, otherwise from loop(), never from inside the engine's own events);
-// after ready, with pageFailed, drawn and resting as they happen (from loop()). A window given a
-// reason (showReason) is told nothing more.
+// after ready, with pageFailed, drawn, resting and remaking as they happen (from loop()); after
+// remaking, as after the start, with ready or failed once. A window given a reason (showReason) is
+// told nothing more.
 using viewCallback = std::function<void(const viewNews& news)>;
 
 class platform {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -85,7 +86,7 @@ enum class pageStep { making, opening, resting, drawn, givenUp };
 struct pageProgress {
   pageStep Step = pageStep::making;
   bool Reopened = false;
-  unsigned Round = 0;  // counts the drawing deadlines set; only the latest one counts
+  unsigned Round = 0;  // counts the deadlines set (to be made, to draw); only the latest one counts
 };
 using progressHandle = std::shared_ptr<pageProgress>;
 
@@ -114,6 +115,20 @@ void expectDrawing(platform& host, windowHandle window, const progressHandle& pr
     }
     giveUpOn(host, window, *progress, pageNotShownLines(pageNotDrawnReason(pageDrawnMs / 1000)),
              "the page did not draw within " + seconds + " s after opening it again");
+  });
+}
+
+// The view has viewReadyMs to be made, the first time and whenever it is made again.
+void expectView(platform& host, windowHandle window, const progressHandle& progress, textRoom room) {
+  const unsigned round = ++progress->Round;
+  host.runAfter(viewReadyMs, [&host, window, progress, room, round] {
+    if (progress->Round != round || progress->Step != pageStep::making) return;
+    const std::string seconds = std::to_string(viewReadyMs / 1000);
+    giveUpOn(host, window, *progress,
+             room == textRoom::small
+                 ? viewNotMadeShort("")
+                 : viewNotMadeLines(viewNotMadeReason("", viewReadyMs / 1000), logFileText()),
+             "no web view after " + seconds + " s: the runtime is installed but had not made it");
   });
 }
 
@@ -154,6 +169,14 @@ void followNews(platform& host, windowHandle window, const progressHandle& progr
       at.Step = pageStep::resting;
       logEvent(windowName(window) + ": the page rests unseen before its first frame");
       return;
+    case viewEvent::remaking:
+      if (at.Step == pageStep::making) return;
+      // A new view, a new page: it is waited for, and given its second chance to draw, afresh.
+      at.Step = pageStep::making;
+      at.Reopened = false;
+      logEvent(windowName(window) + ": its web view is being made again");
+      expectView(host, window, progress, room);
+      return;
   }
 }
 
@@ -165,14 +188,28 @@ void showTrainPage(platform& host, windowHandle window, const std::string& addre
   host.newView(window, address, nullptr, [&host, window, progress, room](const viewNews& news) {
     followNews(host, window, progress, room, news);
   });
-  host.runAfter(viewReadyMs, [&host, window, progress, room] {
-    if (progress->Step != pageStep::making) return;
-    const std::string seconds = std::to_string(viewReadyMs / 1000);
-    giveUpOn(host, window, *progress,
-             room == textRoom::small
-                 ? viewNotMadeShort("")
-                 : viewNotMadeLines(viewNotMadeReason("", viewReadyMs / 1000), logFileText()),
-             "no web view after " + seconds + " s: the runtime is installed but had not made it");
+  expectView(host, window, progress, room);
+}
+
+// Whether the dialog's view has come (or the dialog has given up on it), and which deadline counts.
+struct dialogProgress {
+  bool Settled = false;
+  unsigned Round = 0;
+};
+using dialogHandle = std::shared_ptr<dialogProgress>;
+
+// An empty dialog helps nobody: a view not made within viewReadyMs (the first time, or when made
+// again) leaves a notice that says why, then the dialog ends as a closed dialog does.
+void expectDialogView(platform& host, windowHandle dialog, const dialogHandle& progress) {
+  const unsigned round = ++progress->Round;
+  host.runAfter(viewReadyMs, [&host, dialog, progress, round] {
+    if (progress->Settled || progress->Round != round) return;
+    progress->Settled = true;
+    logEvent(windowName(dialog) + ": no web view after " + std::to_string(viewReadyMs / 1000) +
+             " s: the runtime is installed but had not made it");
+    host.showNotice(dialog,
+                    {viewNotMadeNotice(viewNotMadeReason("", viewReadyMs / 1000), logFileText()), ""});
+    host.quit();
   });
 }
 
@@ -239,19 +276,25 @@ void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
   host.darkCaption(dialog);
   const std::string address = pageURL(page, "settings.html", host.loadSettings().query());
   // An empty dialog helps nobody: without a view it says why, then ends as a closed dialog does.
-  const auto settled = std::make_shared<bool>(false);
+  const auto progress = std::make_shared<dialogProgress>();
   host.newView(
       dialog, address, [&host, dialog](std::string_view text) { actOnMessage(host, dialog, text); },
-      [&host, dialog, settled](const viewNews& news) {
+      [&host, dialog, progress](const viewNews& news) {
         if (news.Event == viewEvent::pageFailed) {
           logEvent(windowName(dialog) + ": the page could not be shown: " + news.Detail);
           host.showReason(dialog, pageNotShownLines(news.Detail));
           return;
         }
-        if (*settled || (news.Event != viewEvent::ready && news.Event != viewEvent::noEngine &&
-                         news.Event != viewEvent::failed))
+        if (news.Event == viewEvent::remaking && progress->Settled) {
+          progress->Settled = false;
+          logEvent(windowName(dialog) + ": its web view is being made again");
+          expectDialogView(host, dialog, progress);
           return;
-        *settled = true;
+        }
+        if (progress->Settled || (news.Event != viewEvent::ready && news.Event != viewEvent::noEngine &&
+                                  news.Event != viewEvent::failed))
+          return;
+        progress->Settled = true;
         if (news.Event == viewEvent::ready) {
           host.focusView(dialog);
           return;
@@ -269,15 +312,7 @@ void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
         }
         host.quit();
       });
-  host.runAfter(viewReadyMs, [&host, dialog, settled] {
-    if (*settled) return;
-    *settled = true;
-    logEvent(windowName(dialog) + ": no web view after " + std::to_string(viewReadyMs / 1000) +
-             " s: the runtime is installed but had not made it");
-    host.showNotice(dialog,
-                    {viewNotMadeNotice(viewNotMadeReason("", viewReadyMs / 1000), logFileText()), ""});
-    host.quit();
-  });
+  expectDialogView(host, dialog, progress);
   host.loop();
 }
 
@@ -345,7 +380,9 @@ void watchParent(platform& host, windowHandle parent) {
   }
 }
 
-void actOnMessage(platform& host, windowHandle dialog, std::string_view text) {
+namespace {
+
+void actOnOneMessage(platform& host, windowHandle dialog, std::string_view text) {
   const std::optional<webMessage> message = decodeWebMessage(text);
   if (!message) return;
   if (const std::optional<settings> chosen = settingsToSave(*message)) {
@@ -360,6 +397,40 @@ void actOnMessage(platform& host, windowHandle dialog, std::string_view text) {
     logEvent("settings dialog closed by its page without saving");
   }
   host.quit();
+}
+
+// A notice runs a message loop of its own, and the page's messages go on arriving in it. They wait
+// their turn until the notice is answered: a second Save is never acted on inside the first.
+struct messageTurns {
+  bool Acting = false;
+  std::deque<std::string> Waiting;
+};
+
+messageTurns& dialogTurns() {
+  static messageTurns turns;
+  return turns;
+}
+
+}  // namespace
+
+void actOnMessage(platform& host, windowHandle dialog, std::string_view text) {
+  messageTurns& turns = dialogTurns();
+  turns.Waiting.emplace_back(text);
+  if (turns.Acting) return;
+  turns.Acting = true;
+  // Ending the process unwinds through here where the platform throws instead (the tests' does).
+  struct turnsDone {
+    messageTurns& Turns;
+    ~turnsDone() {
+      Turns.Acting = false;
+      Turns.Waiting.clear();
+    }
+  } done{turns};
+  while (!turns.Waiting.empty()) {
+    const std::string next = std::move(turns.Waiting.front());
+    turns.Waiting.pop_front();
+    actOnOneMessage(host, dialog, next);
+  }
 }
 
 std::string_view logModeName(const launch& decision) {

@@ -62,7 +62,8 @@ int runLaunch(platform& host, const hostPages& pages, const launch& decision);
 
 // The settings dialog's message callback: saves on the save message, closes on anything that
 // decodes, ignores the rest. A save that fails is no save: the dialog stays open and a notice over
-// it says why.
+// it says why. Messages that arrive while that notice is open are acted on in order once it is
+// answered, never inside it.
 void actOnMessage(platform& host, windowHandle dialog, std::string_view text);
 
 // The name each line of the log gives the mode.

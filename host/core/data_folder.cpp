@@ -62,8 +62,23 @@ std::string randomSuffix() {
 
 }  // namespace
 
+#ifdef _WIN32
+namespace {
+bool namesAShare(const fs::path::string_type& text) {
+  const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  return text.size() > 2 && separator(text[0]) && separator(text[1]) && !separator(text[2]);
+}
+}  // namespace
+#endif
+
 fs::path dataDir() {
-  const fs::path folder = (baseFolder() / "TetsumadoSaver").lexically_normal();
+  const fs::path base = baseFolder();
+  fs::path folder = (base / "TetsumadoSaver").lexically_normal();
+#ifdef _WIN32
+  // A share (\\server\share\...) keeps both its leading separators: lexically_normal here knows no
+  // share names and would leave one, a folder at the root of the current drive.
+  if (namesAShare(base.native()) && !namesAShare(folder.native())) folder = fs::path(L"\\") += folder;
+#endif
   std::error_code ec;
   fs::create_directories(folder, ec);
   return folder;

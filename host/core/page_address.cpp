@@ -66,10 +66,24 @@ std::string fileURL(std::string_view utf8Path, const queryValues& values, bool b
   if (backslashIsSeparator)
     for (char& c : path)
       if (c == '\\') c = '/';
-  // A Windows path gains the slash before its drive letter; a POSIX path has it already.
-  if (backslashIsSeparator || path.empty() || path[0] != '/') path.insert(path.begin(), '/');
-
   std::string url = "file://";
+  // A Windows share (\\server\share\...) is the address's host, spelled as Chromium spells it: in
+  // lower case, without the slashes before it.
+  if (backslashIsSeparator && path.size() > 2 && path[0] == '/' && path[1] == '/' && path[2] != '/') {
+    const std::size_t hostEnd = path.find('/', 2);
+    for (const char ch : path.substr(2, hostEnd == std::string::npos ? std::string::npos : hostEnd - 2)) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (staysInPath(c))
+        url += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : ch;
+      else
+        appendPercent(url, c);
+    }
+    path = hostEnd == std::string::npos ? std::string("/") : path.substr(hostEnd);
+  } else if (backslashIsSeparator || path.empty() || path[0] != '/') {
+    // A Windows path gains the slash before its drive letter; a POSIX path has it already.
+    path.insert(path.begin(), '/');
+  }
+
   for (const char ch : path) {
     const auto c = static_cast<unsigned char>(ch);
     if (staysInPath(c))

@@ -62,6 +62,10 @@ std::string viewNotMadeNotice(std::string_view reason, std::string_view logFile)
 std::string pageNotShownLines(std::string_view reason);
 // The reason given when a page did not draw in time, neither at first nor when opened again.
 std::string pageNotDrawnReason(unsigned seconds);
+// Why a page is not shown when its web process kept ending: ends is how often it ended.
+std::string webProcessEndedReason(int ends);
+// The whole text then: pageNotShownLines with that reason.
+std::string webProcessEndedLines(int ends);
 // The settings dialog's notice when settings.json could not be written.
 std::string saveFailedNotice(std::string_view folder, std::string_view reason);
 

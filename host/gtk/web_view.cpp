@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "event_log.h"
+#include "user_texts.h"
 
 namespace tetsumado::gtk {
 
@@ -135,7 +136,7 @@ void onWebProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason rea
     return;
   }
   auto* state = static_cast<viewState*>(data);
-  if (state->OnFailure) state->OnFailure("Its web process ended " + std::to_string(ends) + " times.");
+  if (state->OnFailure) state->OnFailure(webProcessEndedReason(ends));
 }
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {

@@ -16,7 +16,7 @@ namespace tetsumado::gtk {
 // UTF-8; anything but a string arrives as empty text.
 using messageCallback = std::function<void(std::string_view)>;
 
-// Receives, in the engine's own words, why a view's page cannot be shown: it failed to load, or its
+// Receives why a view's page cannot be shown: it failed to load (the engine's own words), or its
 // web process kept ending. Called from inside the view's signal: the view is still in use.
 using failureCallback = std::function<void(const std::string& reason)>;
 

@@ -66,6 +66,18 @@ void showViewTo(HWND window, bool seen) {
     view->showToRuntime(seen);
 }
 
+void keepBrowserKeysFrom(HWND window) {
+  webview2::withoutBrowserKeys(window);
+}
+
+void whenViewRecovers(std::function<void(HWND window, viewRecovery step, int ends)> hear) {
+  webview2::setRemakingSink([hear](HWND window, int ends) { hear(window, viewRecovery::makingAgain, ends); });
+  webview2::setRecoverySink([hear](HWND window, webview2::recoveryOutcome what, int ends) {
+    hear(window, what == webview2::recoveryOutcome::gaveUp ? viewRecovery::gaveUp : viewRecovery::madeAgain,
+         ends);
+  });
+}
+
 #else
 
 void openView(HWND, const std::filesystem::path&, std::string_view, messageCallback, viewCallback told) {
@@ -78,6 +90,8 @@ void closeViewIn(HWND) {}
 void fitView(HWND) {}
 void focusViewIn(HWND) {}
 void showViewTo(HWND, bool) {}
+void keepBrowserKeysFrom(HWND) {}
+void whenViewRecovers(std::function<void(HWND, viewRecovery, int)>) {}
 
 #endif
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "platform.h"
@@ -24,5 +25,13 @@ void fitView(HWND window);
 void focusViewIn(HWND window);
 // Whether anyone can see the window's view; the runtime lets an unseen view rest.
 void showViewTo(HWND window, bool seen);
+// Before openView: the window is a dialog, whose page takes none of the browser's own keys.
+void keepBrowserKeysFrom(HWND window);
+// What becomes of a view whose browser process ended: it is being made again, then made again (ready
+// once more), or given up on, as is a view whose processes kept ending (the window has no view any
+// more).
+enum class viewRecovery { makingAgain, madeAgain, gaveUp };
+// Hears of each such step, with the number of recent ends; from the message loop.
+void whenViewRecovers(std::function<void(HWND window, viewRecovery step, int ends)> hear);
 
 }  // namespace tetsumado::win32

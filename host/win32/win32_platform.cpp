@@ -284,6 +284,26 @@ void hidePointerOnce() {
 
 class win32Platform final : public platform {
  public:
+  win32Platform() {
+    // The mode hears of a view made again as of a first one: being made, then ready or not.
+    whenViewRecovers([](HWND window, viewRecovery step, int ends) {
+      switch (step) {
+        case viewRecovery::makingAgain:
+          tellMode(window, {viewEvent::remaking, ""});
+          return;
+        case viewRecovery::gaveUp:
+          tellMode(window, {viewEvent::pageFailed, webProcessEndedReason(ends)});
+          return;
+        case viewRecovery::madeAgain:
+          // A view made again starts out seen and without the focus, whatever its window's state.
+          if (!pageSeen(sights()[window])) showViewTo(window, false);
+          if (GetForegroundWindow() == window) focusViewIn(window);
+          tellMode(window, {viewEvent::ready, ""});
+          return;
+      }
+    });
+  }
+
   std::vector<rect> monitors() override {
     std::vector<rect> list;
     EnumDisplayMonitors(nullptr, nullptr, addMonitor, reinterpret_cast<LPARAM>(&list));
@@ -332,6 +352,7 @@ class win32Platform final : public platform {
             CreateWindowExW(pendingTopmost, className, wideText(wanted.Title).c_str(),
                             WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, wanted.Bounds.Left,
                             wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, &made);
+        if (window) keepBrowserKeysFrom(window);
         // The owner takes no input while the dialog is up, as with any modal dialog.
         if (wanted.Parent != 0) {
           dialogOwner() = hwndOf(wanted.Parent);

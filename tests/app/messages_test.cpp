@@ -72,6 +72,69 @@ TEST(DialogMessages, AFailedSaveKeepsTheDialogOpenAndSaysWhy) {
   }
 }
 
+// The page keeps posting while a failure notice is open (the notice runs its own message loop):
+// whatever arrives then waits until the notice is answered, and is then acted on in order.
+TEST(DialogMessages, WhatArrivesWhileANoticeIsOpenWaitsForItsAnswer) {
+  struct waitingCase {
+    const char* name;
+    std::vector<const char*> arriving;  // posted while the first failure notice is open
+    bool saveFailsAgain;
+    std::vector<std::string> calls;
+    bool ends;
+  };
+  const waitingCase cases[] = {
+      {"a second Save that succeeds",
+       {R"({"action":"save","dim":20})"},
+       false,
+       {"saveSettings", "showNotice 101", "saveSettings", "quit"},
+       true},
+      {"a second Save that fails as well",
+       {R"({"action":"save","dim":20})"},
+       true,
+       {"saveSettings", "showNotice 101", "saveSettings", "showNotice 101"},
+       false},
+      {"Save, then Cancel",
+       {R"({"action":"save","dim":20})", R"({"action":"cancel"})"},
+       true,
+       {"saveSettings", "showNotice 101", "saveSettings", "showNotice 101", "quit"},
+       true},
+      {"Cancel", {R"({"action":"cancel"})"}, true, {"saveSettings", "showNotice 101", "quit"}, true},
+      {"something that does not decode", {"not json"}, true, {"saveSettings", "showNotice 101"}, false},
+  };
+  for (const waitingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    recordingPlatform host;
+    host.SaveFailure = "Read-only file system";
+    int noticesOpen = 0;
+    std::vector<std::size_t> callsWhileOpen;
+    host.DuringNotice = [&] {
+      ++noticesOpen;
+      // Only the first notice gets the page's messages; later ones are answered at once.
+      if (noticesOpen == 1) {
+        if (!c.saveFailsAgain) host.SaveFailure.clear();
+        for (const char* text : c.arriving) actOnMessage(host, 101, text);
+        callsWhileOpen.push_back(host.Calls.size());
+      }
+    };
+    bool ended = false;
+    try {
+      actOnMessage(host, 101, R"({"action":"save","dim":10})");
+    } catch (const processEnded& end) {
+      ended = true;
+      EXPECT_EQ(end.Code, 0);
+    }
+    EXPECT_EQ(ended, c.ends);
+    // Nothing happened while the first notice was open.
+    EXPECT_THAT(callsWhileOpen, ::testing::ElementsAre(2u));
+    EXPECT_THAT(host.Calls, ::testing::ElementsAreArray(c.calls));
+    EXPECT_EQ(host.Writes.size(), c.saveFailsAgain ? 0u : 1u);
+  }
+  // Nothing is left waiting for the next dialog.
+  recordingPlatform later;
+  EXPECT_THROW(actOnMessage(later, 101, R"({"action":"cancel"})"), processEnded);
+  EXPECT_THAT(later.Calls, ::testing::ElementsAre("quit"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Messages, DialogMessage, ::testing::ValuesIn(messageCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 

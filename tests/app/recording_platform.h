@@ -34,6 +34,8 @@ class recordingPlatform : public platform {
   std::deque<std::uint64_t> Ticks;
   std::deque<bool> ParentAlive;  // one per isWindow() read; the last one repeats
   std::string SaveFailure;       // the reason every save fails with; empty: saves succeed
+  // Runs while a notice is open, as the page's messages do in the notice's own message loop.
+  std::function<void()> DuringNotice;
 
   // What happened.
   std::vector<std::string> Calls;
@@ -121,6 +123,7 @@ class recordingPlatform : public platform {
   void showNotice(windowHandle over, const notice& shown) override {
     Calls.push_back("showNotice " + std::to_string(over));
     Notices.push_back(shown);
+    if (DuringNotice) DuringNotice();
   }
   void loop() override { Calls.push_back("loop"); }
   [[noreturn]] void quit() override {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -53,9 +54,10 @@ void play(recordingPlatform& host, const std::vector<std::string>& steps) {
       continue;
     }
     static const std::map<std::string, viewEvent> events{
-        {"ready", viewEvent::ready},   {"noEngine", viewEvent::noEngine},
-        {"failed", viewEvent::failed}, {"pageFailed", viewEvent::pageFailed},
-        {"drawn", viewEvent::drawn},   {"resting", viewEvent::resting}};
+        {"ready", viewEvent::ready},      {"noEngine", viewEvent::noEngine},
+        {"failed", viewEvent::failed},    {"pageFailed", viewEvent::pageFailed},
+        {"drawn", viewEvent::drawn},      {"resting", viewEvent::resting},
+        {"remaking", viewEvent::remaking}};
     host.Told.at(std::stoull(first))({events.at(event), detail});
   }
 }
@@ -127,6 +129,27 @@ INSTANTIATE_TEST_SUITE_P(
         deadlineCase{"aPageThatFailsSaysTheEnginesWords",
                      {"101 ready", "102 ready", "101 pageFailed Not found", "102 drawn", "after 10000"},
                      {"101: " + pageNotShownLines("Not found")},
+                     {}},
+        // A view made again (its engine ended) is waited for, and then its page, as at first.
+        deadlineCase{"aViewMadeAgainThatNeverComesSaysWhy",
+                     {"101 ready", "102 ready", "101 drawn", "102 drawn", "101 remaking", "after 10000",
+                      "after 15000", "after 10000"},
+                     {"101: " + notMadeInTime},
+                     {}},
+        deadlineCase{"aViewMadeAgainMustDrawAgain",
+                     {"101 ready", "102 ready", "101 drawn", "102 drawn", "101 remaking", "101 ready",
+                      "after 15000", "after 10000", "after 10000"},
+                     {"101: " + notDrawn},
+                     {"reloadView 101"}},
+        deadlineCase{"aViewMadeAgainThatDrawsIsFine",
+                     {"101 ready", "102 ready", "101 drawn", "102 drawn", "101 remaking", "101 ready",
+                      "101 drawn", "after 15000", "after 10000", "after 10000"},
+                     {},
+                     {}},
+        deadlineCase{"aViewWhoseProcessesKeepEndingSaysSo",
+                     {"101 ready", "102 ready", "101 drawn", "102 drawn", "101 remaking", "101 ready",
+                      "101 pageFailed " + webProcessEndedReason(3), "after 15000", "after 10000"},
+                     {"101: " + webProcessEndedLines(3)},
                      {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -186,6 +209,21 @@ TEST(Dialog, AViewReadyInTimeTakesTheFocusAndOutlivesTheDeadline) {
   EXPECT_TRUE(host.Notices.empty());
   play(host, {"101 pageFailed Not found"});
   EXPECT_THAT(host.Reasons, ElementsAre("101: " + pageNotShownLines("Not found")));
+}
+
+TEST(Dialog, AViewMadeAgainTakesTheFocusOrSaysWhyInTime) {
+  recordingPlatform host;
+  host.WorkAreas[0] = {0, 0, 1920, 1080};
+  host.ViewsPending = true;
+  runConfig(host, pages, 0);
+  play(host, {"101 ready", "101 remaking", "101 ready", "after 15000"});
+  EXPECT_EQ(std::count(host.Calls.begin(), host.Calls.end(), "focusView 101"), 2);
+  EXPECT_TRUE(host.Notices.empty());
+  play(host, {"101 remaking"});
+  EXPECT_THROW(play(host, {"after 15000"}), processEnded);
+  ASSERT_EQ(host.Notices.size(), 1u);
+  EXPECT_THAT(host.Notices[0].Text, ::testing::StartsWith(viewNotMadeNotice(viewNotMadeReason("", 15), "")));
+  EXPECT_EQ(host.Calls.back(), "quit");
 }
 
 }  // namespace

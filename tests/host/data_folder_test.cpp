@@ -83,6 +83,16 @@ TEST_F(DataFolder, LivesUnderLocalAppDataAndIsCreatedWithItsParents) {
   EXPECT_EQ(settingsPath(), expectedFolder() / "settings.json");
 }
 
+#ifdef _WIN32
+// A folder on a share stays on it, its server named after both leading separators.
+TEST_F(DataFolder, KeepsAShareAShare) {
+  for (const wchar_t* local : {L"\\\\fileserver\\home$\\Jo Ann", L"//fileserver/home$/./Jo Ann/"}) {
+    setEnvironment("LOCALAPPDATA", fs::path(local));
+    EXPECT_EQ(dataDir().wstring(), L"\\\\fileserver\\home$\\Jo Ann\\TetsumadoSaver");
+  }
+}
+#endif
+
 TEST_F(DataFolder, JoinsToACleanPath) {
   const std::string messy =
       Scratch.string() + "//b/./../Local" + std::string(1, fs::path::preferred_separator);

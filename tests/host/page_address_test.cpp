@@ -28,6 +28,24 @@ TEST(FileURL, EscapesThePathByteByByte) {
   for (const auto& r : rows) EXPECT_EQ(fileURL(r.Path, {}, true), r.Url) << r.Path;
 }
 
+// A data folder on a share: the server is the address's host, as Chromium spells it, so that the
+// runtime's address for the page is ours.
+TEST(FileURL, MakesAShareTheHost) {
+  struct row {
+    const char* Path;
+    const char* Url;
+  };
+  const row rows[] = {
+      {R"(\\server\share\TetsumadoSaver\settings.html)", "file://server/share/TetsumadoSaver/settings.html"},
+      {R"(\\FileServer.Example\Home$\Jo Ann\x.html)", "file://fileserver.example/Home$/Jo%20Ann/x.html"},
+      {"//server/share/x.html", "file://server/share/x.html"},
+      {R"(\\server)", "file://server/"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(fileURL(r.Path, {}, true), r.Url) << r.Path;
+  // Elsewhere two slashes are just a path that starts at the root.
+  EXPECT_EQ(fileURL("//server/share/x.html", {}, false), "file:////server/share/x.html");
+}
+
 TEST(FileURL, KeepsAPosixPathAndItsBackslashes) {
   EXPECT_EQ(fileURL("/home/u/.local/share/TetsumadoSaver/settings.html", {}, false),
             "file:///home/u/.local/share/TetsumadoSaver/settings.html");

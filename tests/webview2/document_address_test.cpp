@@ -39,6 +39,26 @@ TEST(SameDocument, AcceptsOnlyThePageThatWasOpened) {
   }
 }
 
+// A data folder on a share: the runtime names the server as the address's host.
+TEST(SameDocument, AcceptsThePageOnAShareHoweverItsHostIsWritten) {
+  constexpr const char* onShare = "file://server/share/Jo%20Ann/TetsumadoSaver/settings.html?dim=20";
+  const senderCase cases[] = {
+      {onShare, true},
+      {"file://SERVER/share/Jo%20Ann/TetsumadoSaver/settings.html", true},
+      {"file:////server/share/Jo%20Ann/TetsumadoSaver/settings.html", true},
+      {"file://///server/share/Jo%20Ann/TetsumadoSaver/settings.html", true},
+      {"file://other/share/Jo%20Ann/TetsumadoSaver/settings.html", false},
+      {"file:///server/share/Jo%20Ann/TetsumadoSaver/settings.html", false},
+      {"file:///C:/share/Jo%20Ann/TetsumadoSaver/settings.html", false},
+  };
+  for (const senderCase& each : cases) {
+    SCOPED_TRACE(each.source);
+    EXPECT_EQ(sameDocument(each.source, onShare), each.same);
+  }
+  // Four slashes before a drive letter are no share.
+  EXPECT_FALSE(sameDocument("file:////C:/a/settings.html", "file://c:/a/settings.html"));
+}
+
 TEST(SameDocument, NoAddressMatchesNothing) {
   EXPECT_FALSE(sameDocument("", ""));
 }

@@ -3,13 +3,14 @@
 # posts and ends with 0; a save that fails keeps the dialog open under a notice that says why, until
 # it is closed; a controller that fails to arrive leaves one line on standard error and the show's
 # window saying that the runtime made no view; the views rest (the runtime is told nobody can see
-# them) while the displays are off and while the dialog is minimised; without a runtime the dialog
-# shows a notice that says what is missing, and stays until it is closed. With a slow or troubled
-# runtime: input ends the show while the creation hangs, a failed creation is tried again, a view
-# or page that misses its deadline leaves its window saying why. Along the way: the runtime finds
-# occlusion off and a black background in its environment, the user's own browser arguments kept;
-# a BrowserExecutableFolder policy for Tetsumado.scr picks a fixed-version runtime; and on the
-# sign-in (Winlogon) desktop the show says it cannot run there.
+# them) while the displays are off and while the dialog is minimised; web processes that end are
+# recovered from, until they end too often; without a runtime the dialog shows a notice that says
+# what is missing, and stays until it is closed. With a slow or troubled runtime: input ends the show
+# while the creation hangs, a failed creation is tried again, a view or page that misses its
+# deadline leaves its window saying why. Along the way: the runtime finds occlusion off and a black
+# background in its environment, the user's own browser arguments kept; a BrowserExecutableFolder
+# policy for Tetsumado.scr picks a fixed-version runtime; and on the sign-in (Winlogon) desktop the
+# show says it cannot run there.
 # Usage: program_test.sh run.sh Tetsumado.scr stand_in_control.exe probe.exe (under with_display.sh)
 set -uo pipefail
 run=$1 program=$2 control=$3 probe=$4
@@ -41,6 +42,8 @@ grep -Eq '"dim": ?30' "$data/settings.json" 2>/dev/null && grep -Eq '"clock": ?"
 grep -q '^CoreWebView2.Navigate(file:///.*/TetsumadoSaver/settings.html' "$work/calls.log" ||
   fail "the dialog did not open the settings page: $(cat "$work/calls.log")"
 grep -q '^Controller.MoveFocus(0)$' "$work/calls.log" || fail "the dialog did not move the focus into its page"
+grep -qx 'Settings.put_AreBrowserAcceleratorKeysEnabled(0)' "$work/calls.log" ||
+  fail "the dialog's page keeps the browser's keys: $(grep '^Settings' "$work/calls.log")"
 # The log says which runtime it used, what became of the save and how the dialog ended.
 log=$(tr -d '\r' <"$data/tetsumado.log" 2>/dev/null | sed -n 's/^[0-9-]* [0-9:]* pid [0-9]* settings: //p')
 for expected in '^start: tetsumado 1\.0\.0 \(Windows x64 build, .*\), arguments "/c"$' \
@@ -149,6 +152,24 @@ grep -Eq '"dim": ?45' "$odd_data/settings.json" 2>/dev/null ||
   fail "Save in $odd_local did not save: $(cat "$odd_data/settings.json" 2>&1)"
 rm -rf "$odd_data"
 
+# 1e. A data folder on a share (Wine reaches \\server\share through the prefix's dosdevices/unc):
+# the page's address names the server as its host, as Chromium spells it, and Save saves there.
+share=$work/share
+mkdir -p "$share" "$WINEPREFIX/dosdevices/unc/fileserver"
+ln -sfn "$share" "$WINEPREFIX/dosdevices/unc/fileserver/home\$"
+for reply in '{"action":"save","dim":55,"clock":"12"}' '{"action":"cancel"}'; do
+  : >"$work/calls.log"
+  TETSUMADO_STAND_IN_REPLY=$reply timeout 300 "$run" cmd /c set 'LOCALAPPDATA=\\fileserver\home$\Jo Ann' "&&" \
+    "$windows_program" /c 2>"$work/err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "the dialog on a share ended with $status after $reply: $(cat "$work/err")"
+  grep -q '^CoreWebView2.Navigate(file://fileserver/home\$/Jo%20Ann/TetsumadoSaver/settings.html' "$work/calls.log" ||
+    fail "the dialog on a share opened: $(grep Navigate "$work/calls.log")"
+done
+grep -Eq '"dim": ?55' "$share/Jo Ann/TetsumadoSaver/settings.json" 2>/dev/null ||
+  fail "Save on a share did not save: $(cat "$share/Jo Ann/TetsumadoSaver/settings.json" 2>&1)"
+rm -f "$WINEPREFIX/dosdevices/unc/fileserver/home\$"
+
 # 2. The show, with a runtime that fails to make a controller, every time it is tried: one line, the
 # window says the runtime is there but made no view (and the code) instead of staying black, and
 # the show still ends as it always does, with 0. The user's own disabled features reach the
@@ -209,11 +230,61 @@ rest_case /s 'console-display 0:CoreWebView2.Navigate(:1' 'display 1:CoreWebView
   'display 0:Controller.put_IsVisible(0):3'
 [ "$(visibility_calls)" = "Controller.put_IsVisible(0) Controller.put_IsVisible(1) Controller.put_IsVisible(0) Controller.put_IsVisible(1) Controller.put_IsVisible(0) " ] ||
   fail "the show's visibility calls: $(visibility_calls)"
+! grep -q 'AreBrowserAcceleratorKeysEnabled' "$work/calls.log" || fail "the show's view had its browser keys changed"
 rest_case /c 'minimise:Controller.put_IsVisible(0):1' 'restore:Controller.put_IsVisible(1):1'
 [ "$(visibility_calls)" = "Controller.put_IsVisible(0) Controller.put_IsVisible(1) " ] ||
   fail "the dialog's visibility calls: $(visibility_calls)"
 
-# 3b. Only the BrowserExecutableFolder policy for Tetsumado.scr names a runtime: the program takes
+# 3b. Web processes that end, in the show (the stand-in draws its page in one colour and the
+# runtime's error page in another): a renderer that ends is replaced by the error page, and the page
+# is loaded and drawn again; a browser process that ends has the view made again, which draws the
+# page; three ends at once leave the window saying why, and the log says it too.
+page_colour='#1E906E'
+# The colour at the middle of the screen, as X shows it.
+screen_colour() { import -window root -crop 1x1+640+512 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\} ' | tr -d ' ' | head -n1; }
+# Waits until the screen shows $1 while the program $2 runs, for a minute at most.
+wait_for_colour() {
+  local deadline=$((SECONDS + 60))
+  while kill -0 "$2" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    [ "$(screen_colour)" = "$1" ] && return 0
+    sleep 0.2
+  done
+  [ "$(screen_colour)" = "$1" ]
+}
+: >"$work/calls.log"
+rm -f "$data/tetsumado.log"
+TETSUMADO_STAND_IN_PAINTS=1 timeout 300 "$run" "$program" /s 2>"$work/err" &
+show=$!
+wait_for_call 'page shown' 1 "$show" || fail "the show's page was never shown: $(cat "$work/calls.log")"
+wait_for_colour "$page_colour" "$show" || fail "the show's page is not on screen: $(screen_colour)"
+"$run" "$control" fail 1 || fail "cannot end the renderer"
+wait_for_call 'CoreWebView2.Reload' 1 "$show" && wait_for_call 'page shown' 2 "$show" ||
+  fail "a renderer that ended was not followed by the page: $(tail -n 5 "$work/calls.log")"
+grep -A3 '^error page shown' "$work/calls.log" | grep -q '^CoreWebView2.Reload' ||
+  fail "the page was not loaded again after the error page: $(tail -n 8 "$work/calls.log")"
+wait_for_colour "$page_colour" "$show" || fail "the page was not drawn again after its renderer ended: $(screen_colour)"
+"$run" "$control" fail 0 || fail "cannot end the browser process"
+wait_for_call 'CreateWebViewEnvironmentWithOptionsInternal' 2 "$show" && wait_for_call 'page shown' 3 "$show" ||
+  fail "the view was not made again after its browser process ended: $(tail -n 8 "$work/calls.log")"
+wait_for_colour "$page_colour" "$show" || fail "the view made again did not draw its page: $(screen_colour)"
+# Ends that crowd together: three at once, whatever the time the steps above took.
+"$run" "$control" fail 1 3 || fail "cannot end the renderer three times"
+said=$(shown_text label "$show")
+[ "$said" = "Kiriwa Line Tetsumado could not show its page.\nIts web process ended 3 times." ] ||
+  fail "after three ends the show's window says: $said ($(tail -n 8 "$work/calls.log"))"
+log=$(tr -d '\r' <"$data/tetsumado.log" 2>/dev/null | sed -n 's/^[0-9-]* [0-9:]* pid [0-9]* show: //p')
+for expected in "^the web view's renderer ended \(1 within 60 s\): loading the page again$" \
+  "^the web view's browser process ended \([12] within 60 s\): making the view again$" \
+  "^the web view's renderer ended \(3 within 60 s\): giving up, the window says why$" \
+  '^window shows: Kiriwa Line Tetsumado could not show its page\.'; do
+  grep -Eq "$expected" <<<"$log" || fail "the show's log has no line like $expected: $log"
+done
+"$run" "$control" close || fail "cannot close the show after its web processes ended"
+wait "$show"
+status=$?
+[ "$status" -eq 0 ] || fail "the show whose web processes ended ended with $status, not 0"
+
+# 3c. Only the BrowserExecutableFolder policy for Tetsumado.scr names a runtime: the program takes
 # it as a fixed-version runtime and says so in its log.
 "$run" "$control" policy-folder Tetsumado.scr || fail "cannot set the policy"
 : >"$work/calls.log"

@@ -145,6 +145,30 @@ void standIn::waitForDelivery(int before) const {
   }
 }
 
+void standIn::failProcess(int kind) const {
+  exported<void (*)(std::int32_t)>(module_, "standInFailProcess")(kind);
+}
+
+bool standIn::runLoopUntil(const std::function<bool()>& done) const {
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  MSG message;
+  while (!done()) {
+    if (GetTickCount64() > deadline) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT);
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return true;
+}
+
+long standIn::count(const std::string& call) const {
+  long found = 0;
+  for (const std::string& line : calls()) found += line == call ? 1 : 0;
+  return found;
+}
+
 std::string standIn::document() const {
   return exported<const char* (*)()>(module_, "standInDocument")();
 }

@@ -3,6 +3,7 @@
 // recorded. Registration goes into the registry of the test's own Wine prefix.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,14 @@ class standIn {
   void deliverBeside(const wchar_t* document, const wchar_t* source, const wchar_t* text);
   // The latest view's top document, as the stand-in spells it.
   std::string document() const;
+  // A web process ends: 0 the browser process (every view goes), 1 the latest view's renderer (its
+  // error page shows), any other kind as the runtime numbers it. The host hears of it from the
+  // message loop.
+  void failProcess(int kind) const;
+  // Runs the message loop until done() holds; false if it does not within a minute.
+  bool runLoopUntil(const std::function<bool()>& done) const;
+  // How many recorded calls read exactly call.
+  long count(const std::string& call) const;
   // What the runtime found in its environment at the latest creation ("NAME=value" lines).
   std::string creationEnvironment() const;
 

@@ -5,8 +5,9 @@
 // every registration and policy ("forget"), close
 // the program's host window the way its caption's close button would ("close"), tell every host
 // window what Windows says when the session's displays power off, on or dim ("display 0|1|2") or
-// when the console's do ("console-display 0|1|2"), or minimise
-// and restore every host window ("minimise", "restore").
+// when the console's do ("console-display 0|1|2"), minimise and restore every host window
+// ("minimise", "restore"), or end a web process of the stand-in runtime inside the program
+// ("fail 0|1|… [TIMES]").
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -135,6 +136,22 @@ int runOnDesktop(const std::string& desktop, const std::string& logFile, const s
   return seen ? 0 : 1;
 }
 
+// The stand-in runtime inside the program ends one of its web processes ("fail KIND [TIMES]": 0 the
+// browser process, 1 the page's renderer; see the stand-in), as a crash would, TIMES times in a row
+// (once by default) without waiting in between.
+int failProcess(const char* kind, const char* times) {
+  const HWND tasks = FindWindowExW(HWND_MESSAGE, nullptr, L"StandInRuntimeTasks", nullptr);
+  if (!tasks) {
+    std::cerr << "no stand-in runtime is running\n";
+    return 1;
+  }
+  const unsigned long count = times ? std::strtoul(times, nullptr, 10) : 1;
+  for (unsigned long i = 0; i < count; ++i)
+    if (!PostMessageW(tasks, WM_APP + 0x2B, static_cast<WPARAM>(std::strtoul(kind, nullptr, 10)), 0))
+      return 1;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +182,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(command, "close") == 0) return closeHostWindow();
+    if (std::strcmp(command, "fail") == 0 && argc > 2)
+      return failProcess(argv[2], argc > 3 ? argv[3] : nullptr);
     if ((std::strcmp(command, "display") == 0 || std::strcmp(command, "console-display") == 0) && argc > 2)
       return tellHostWindows(command, argv[2]);
     if (std::strcmp(command, "minimise") == 0 || std::strcmp(command, "restore") == 0)
@@ -175,6 +194,7 @@ int main(int argc, char** argv) {
   }
   std::cerr
       << "usage: stand_in_control register|forget|close|display 0|1|2|console-display "
-         "0|1|2|minimise|restore|policy-folder PROGRAM|on-desktop DESKTOP LOG TEXT PROGRAM ARGUMENTS...\n";
+         "0|1|2|minimise|restore|fail KIND [TIMES]|policy-folder PROGRAM|on-desktop DESKTOP LOG TEXT PROGRAM "
+         "ARGUMENTS...\n";
   return 2;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ std::vector<std::string> documentedSequence(HWND window, const std::string& boun
       "Environment.CreateCoreWebView2Controller(" + testing::windowText(window) + ")",
       "Controller.get_CoreWebView2",
       "CoreWebView2.add_WebMessageReceived",
+      "CoreWebView2.add_ProcessFailed",
       "Controller.QueryInterface(ICoreWebView2Controller2)",
       "Controller.put_DefaultBackgroundColor(255, 0, 0, 0)",
       "CoreWebView2.get_Settings",
@@ -210,6 +212,11 @@ TEST_F(NewView, TakesItsPagesMessagesHoweverTheRuntimeSpellsTheAddress) {
        "file:///C:/Users/Jo%20Ann/J%C3%BCrgen%20%7B1%7D/TetsumadoSaver/settings.html"},
       {"file://localhost/c:/Users/TetsumadoSaver\\settings.html",
        "file:///C:/Users/TetsumadoSaver/settings.html"},
+      // A data folder on a share, as fileURL writes it and as older code wrote it.
+      {"file://fileserver/home$/Jo%20Ann/TetsumadoSaver/settings.html?dim=5",
+       "file://fileserver/home$/Jo%20Ann/TetsumadoSaver/settings.html?dim=5"},
+      {"file://///FileServer/home$/Jo%20Ann/TetsumadoSaver/settings.html",
+       "file://fileserver/home$/Jo%20Ann/TetsumadoSaver/settings.html"},
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.opened);
@@ -514,6 +521,265 @@ TEST_F(NewView, AViewGivenUpWhileBeingMadeNeverShows) {
   EXPECT_FALSE(told);
   EXPECT_FALSE(view->hasController());
   EXPECT_EQ(countOf(runtime.calls(), "CoreWebView2.Navigate("), 1);
+}
+
+// What the layer wrote to standard error since CaptureStderr, its lines ending in \n alone.
+std::string capturedLines() {
+  std::string text = ::testing::internal::GetCapturedStderr();
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+// ---- the dialog's view takes none of the browser's own keys
+
+TEST_F(NewView, SwitchesOffTheBrowsersKeysInADialogOnly) {
+  const standIn runtime;
+  const HWND dialog = testing::makeWindow(640, 480);
+  withoutBrowserKeys(dialog);
+  ASSERT_NE(openAndWait(dialog, userDataFolder, address), nullptr);
+  std::vector<std::string> expected = documentedSequence(dialog, "0, 0, 640, 480");
+  const auto after = std::find(expected.begin(), expected.end(), "Settings.put_IsStatusBarEnabled(0)");
+  ASSERT_NE(after, expected.end());
+  expected.insert(after + 1, {"Settings.QueryInterface(ICoreWebView2Settings3)",
+                              "Settings.put_AreBrowserAcceleratorKeysEnabled(0)"});
+  EXPECT_THAT(runtime.calls(), ElementsAreArray(expected));
+  EXPECT_EQ(runtime.references("Settings"), 1);
+  EXPECT_EQ(runtime.faults(), "");
+}
+
+TEST_F(NewView, ARuntimeWithoutTheKeySettingStillMakesTheDialogsView) {
+  const standIn runtime("no-settings3");
+  const HWND dialog = testing::makeWindow(640, 480);
+  withoutBrowserKeys(dialog);
+  ::testing::internal::CaptureStderr();
+  ASSERT_NE(openAndWait(dialog, userDataFolder, address), nullptr);
+  EXPECT_EQ(capturedLines(),
+            "tetsumado: this WebView2 runtime cannot switch off the browser's keys in the dialog\n");
+  EXPECT_THAT(runtime.calls(), Not(Contains(HasSubstr("put_AreBrowserAcceleratorKeysEnabled"))));
+  EXPECT_THAT(runtime.calls(), Contains("CoreWebView2.Navigate(" + address + ")"));
+}
+
+// ---- web processes that end
+
+struct heardOutcome {
+  HWND window;
+  recoveryOutcome what;
+  int ends;
+  bool operator==(const heardOutcome&) const = default;
+};
+
+class ProcessEnds : public NewView {
+ protected:
+  void SetUp() override {
+    NewView::SetUp();
+    setRecoverySink([this](HWND window, recoveryOutcome what, int ends) {
+      heard_.push_back({window, what, ends});
+    });
+  }
+  void TearDown() override {
+    setRecoverySink({});
+    setRemakingSink({});
+  }
+
+  // Ends a process of the kind and runs the loop until the layer has answered it as expected.
+  void endAndWait(const standIn& runtime, int kind, const std::function<bool()>& answered) {
+    runtime.failProcess(kind);
+    ASSERT_TRUE(runtime.runLoopUntil(answered)) << "no answer to the end of a process of kind " << kind;
+  }
+
+  std::vector<heardOutcome> heard_;
+};
+
+TEST_F(ProcessEnds, ARendererThatEndsOrHangsLoadsThePageAgain) {
+  const struct {
+    int kind;
+    const char* diagnostic;
+  } cases[] = {
+      {1, "tetsumado: the web view's renderer ended (1 within 60 s): loading the page again\n"},
+      {2, "tetsumado: the web view's renderer stopped responding (1 within 60 s): loading the page again\n"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.kind);
+    const standIn runtime;
+    const HWND window = testing::makeWindow(320, 240);
+    webView* view = openAndWait(window, userDataFolder, address);
+    ASSERT_NE(view, nullptr);
+    ::testing::internal::CaptureStderr();
+    endAndWait(runtime, each.kind, [&] { return runtime.count("CoreWebView2.Reload") == 1; });
+    EXPECT_EQ(capturedLines(), each.diagnostic);
+    EXPECT_TRUE(view->hasController());
+    EXPECT_THAT(runtime.calls(), Not(Contains("Controller.Close")));
+    EXPECT_TRUE(heard_.empty());
+    EXPECT_EQ(runtime.faults(), "");
+  }
+}
+
+TEST_F(ProcessEnds, OtherProcessesThatEndAreOnlyLogged) {
+  const standIn runtime;
+  webView* view = openAndWait(testing::makeWindow(320, 240), userDataFolder, address);
+  ASSERT_NE(view, nullptr);
+  ::testing::internal::CaptureStderr();
+  long heardOf = 0;
+  for (const int kind : {3, 6, 9, 42}) {
+    ++heardOf;
+    endAndWait(runtime, kind,
+               [&] { return runtime.count("ProcessFailedEventArgs.get_ProcessFailedKind") >= heardOf; });
+  }
+  // A renderer's end afterwards is the first one to count, and the only one to reload the page.
+  endAndWait(runtime, 1, [&] { return runtime.count("CoreWebView2.Reload") == 1; });
+  EXPECT_EQ(capturedLines(),
+            "tetsumado: the web view's renderer of a frame ended\n"
+            "tetsumado: the web view's GPU process ended\n"
+            "tetsumado: the web view's process of an unknown kind ended\n"
+            "tetsumado: the web view's process of an unknown kind ended\n"
+            "tetsumado: the web view's renderer ended (1 within 60 s): loading the page again\n");
+  EXPECT_EQ(runtime.count("CoreWebView2.Reload"), 1);
+  EXPECT_TRUE(view->hasController());
+  EXPECT_TRUE(heard_.empty());
+}
+
+TEST_F(ProcessEnds, ABrowserProcessThatEndsHasTheViewMadeAgain) {
+  standIn runtime;
+  const HWND window = testing::makeWindow(640, 480);
+  std::vector<std::string> received;
+  webView* view = openAndWait(window, userDataFolder, address,
+                              [&](std::string_view text) { received.emplace_back(text); });
+  ASSERT_NE(view, nullptr);
+  const std::size_t before = runtime.calls().size();
+  ::testing::internal::CaptureStderr();
+  endAndWait(runtime, 0, [&] { return !heard_.empty(); });
+  EXPECT_EQ(capturedLines(),
+            "tetsumado: the web view's browser process ended (1 within 60 s): making the view again\n");
+  EXPECT_THAT(heard_, ElementsAreArray({heardOutcome{window, recoveryOutcome::madeAgain, 1}}));
+  // The old view is closed and given back, and a new one is made the way the first one was.
+  const std::vector<std::string> calls = runtime.calls();
+  std::vector<std::string> after(calls.begin() + before, calls.end());
+  const auto made = std::find(after.begin(), after.end(), "Controller.Close");
+  ASSERT_NE(made, after.end());
+  EXPECT_THAT(std::vector<std::string>(made + 1, after.end()),
+              ElementsAreArray(documentedSequence(window, "0, 0, 640, 480")));
+  EXPECT_TRUE(view->hasController());
+  EXPECT_EQ(findView(window), view);
+  EXPECT_EQ(runtime.references("Controller"), 1);
+  // The page of the new view still speaks to the host.
+  runtime.deliver(nullptr, L"{\"action\":\"cancel\"}");
+  EXPECT_THAT(received, ElementsAreArray({"{\"action\":\"cancel\"}"}));
+  EXPECT_EQ(runtime.faults(), "");
+}
+
+TEST_F(ProcessEnds, TheThirdEndInAMinuteIsGivenUpOn) {
+  const struct {
+    const char* name;
+    std::vector<int> kinds;
+    const char* lastDiagnostic;
+  } cases[] = {
+      {"the renderer",
+       {1, 1, 1},
+       "tetsumado: the web view's renderer ended (3 within 60 s): giving up, the window says why\n"},
+      {"the renderer hangs",
+       {2, 1, 2},
+       "tetsumado: the web view's renderer stopped responding (3 within 60 s): giving up, the window says "
+       "why\n"},
+      {"the browser process",
+       {0, 1, 0},
+       "tetsumado: the web view's browser process ended (3 within 60 s): giving up, the window says why\n"},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.name);
+    heard_.clear();
+    const standIn runtime;
+    const HWND window = testing::makeWindow(320, 240);
+    webView* view = openAndWait(window, userDataFolder, address);
+    ASSERT_NE(view, nullptr);
+    std::string diagnostics;
+    for (std::size_t i = 0; i < each.kinds.size(); ++i) {
+      const bool last = i + 1 == each.kinds.size();
+      const long reloads = runtime.count("CoreWebView2.Reload");
+      const std::size_t outcomes = heard_.size();
+      ::testing::internal::CaptureStderr();
+      endAndWait(runtime, each.kinds[i], [&] {
+        return last || each.kinds[i] == 0 ? heard_.size() > outcomes
+                                          : runtime.count("CoreWebView2.Reload") > reloads;
+      });
+      diagnostics = capturedLines();
+    }
+    EXPECT_EQ(diagnostics, each.lastDiagnostic);
+    ASSERT_FALSE(heard_.empty());
+    EXPECT_EQ(heard_.back(), (heardOutcome{window, recoveryOutcome::gaveUp, 3}));
+    // The view is closed; the window is the host's to fill, and what it is told no longer reaches the
+    // runtime.
+    EXPECT_FALSE(view->hasController());
+    EXPECT_EQ(runtime.calls().back(), "Controller.Close");
+    view->fitToClient();
+    view->showToRuntime(true);
+    EXPECT_EQ(runtime.calls().back(), "Controller.Close");
+    EXPECT_EQ(runtime.faults(), "");
+  }
+}
+
+// A view made again goes the way of a first one (its attempts counted afresh), and the host hears
+// that it is being made before it hears that it was.
+TEST_F(ProcessEnds, AViewMadeAgainIsMadeAsAFirstOne) {
+  const standIn runtime;
+  const HWND window = testing::makeWindow(320, 240);
+  webView* view = openAndWait(window, userDataFolder, address);
+  ASSERT_NE(view, nullptr);
+  std::vector<std::string> order;
+  setRemakingSink([&](HWND made, int ends) {
+    order.push_back(testing::windowText(made) + " making " + std::to_string(ends));
+  });
+  setRecoverySink([&](HWND made, recoveryOutcome what, int ends) {
+    order.push_back(testing::windowText(made) +
+                    (what == recoveryOutcome::madeAgain ? " made " : " gave up ") + std::to_string(ends));
+  });
+  const sinkLines log;
+  endAndWait(runtime, 0, [&] { return order.size() == 2; });
+  setRemakingSink({});
+  const std::string name = testing::windowText(window);
+  EXPECT_THAT(order, ElementsAreArray({name + " making 1", name + " made 1"}));
+  EXPECT_THAT(log.lines(),
+              Contains(::testing::MatchesRegex("^WebView2 attempt 1 of 3: controller ready in \\d+ ms$")));
+  EXPECT_THAT(log.lines(), Not(Contains(HasSubstr("attempt 2"))));
+  EXPECT_TRUE(view->hasController());
+  EXPECT_EQ(runtime.faults(), "");
+}
+
+TEST_F(ProcessEnds, AViewThatCannotBeMadeAgainIsGivenUpOn) {
+  const standIn runtime;
+  const HWND window = testing::makeWindow(320, 240);
+  webView* view = openAndWait(window, userDataFolder, address);
+  ASSERT_NE(view, nullptr);
+  testing::forgetAllRuntimes();
+  ::testing::internal::CaptureStderr();
+  endAndWait(runtime, 0, [&] { return !heard_.empty(); });
+  EXPECT_EQ(capturedLines(),
+            "tetsumado: the web view's browser process ended (1 within 60 s): making the view again\n"
+            "tetsumado: no installed WebView2 runtime was found\n"
+            "tetsumado: WebView2 could not make the view again\n");
+  EXPECT_THAT(heard_, ElementsAreArray({heardOutcome{window, recoveryOutcome::gaveUp, 1}}));
+  EXPECT_FALSE(view->hasController());
+  EXPECT_EQ(countOf(runtime.calls(), "CreateWebViewEnvironmentWithOptionsInternal("), 1);
+}
+
+// The host may give the view up on hearing that it is being made again: then it is not made.
+TEST_F(ProcessEnds, AViewGivenUpAsItIsMadeAgainIsNotMade) {
+  const standIn runtime;
+  webView* view = openAndWait(testing::makeWindow(320, 240), userDataFolder, address);
+  ASSERT_NE(view, nullptr);
+  bool making = false;
+  setRemakingSink([&](HWND, int) {
+    making = true;
+    view->close();
+  });
+  ::testing::internal::CaptureStderr();
+  endAndWait(runtime, 0, [&] { return making; });
+  setRemakingSink({});
+  capturedLines();
+  // A second view, made after, marks the time.
+  ASSERT_NE(openAndWait(testing::makeWindow(320, 240), userDataFolder, address), nullptr);
+  EXPECT_EQ(countOf(runtime.calls(), "CreateWebViewEnvironmentWithOptionsInternal("), 2);
+  EXPECT_FALSE(view->hasController());
+  EXPECT_TRUE(heard_.empty());
 }
 
 }  // namespace

@@ -33,6 +33,17 @@ std::string documentKey(std::string_view address) {
     withoutHost = "file:///" + std::string(address.substr(localhost.size()));
     address = withoutHost;
   }
+  // Chromium reads "file:////server/share" as the share "file://server/share"; so do we.
+  std::string share;
+  if (address.size() > 9 && startsIgnoringCase(address, "file:////")) {
+    const std::size_t host = address.find_first_not_of('/', 5);
+    const bool drive = host != std::string_view::npos && host + 1 < address.size() &&
+                       (address[host + 1] == ':' || address[host + 1] == '|');
+    if (host != std::string_view::npos && !drive) {
+      share = "file://" + std::string(address.substr(host));
+      address = share;
+    }
+  }
   std::string key;
   key.reserve(address.size());
   for (std::size_t i = 0; i < address.size(); ++i) {

@@ -35,11 +35,27 @@ enum moveFocusReason : std::int32_t {
   moveFocusPrevious = 2,
 };
 
+// COREWEBVIEW2_PROCESS_FAILED_KIND, a 4-byte C enum. Runtimes newer than the 1.0 release report the
+// kinds after renderUnresponsive too; any value may come.
+enum processFailedKind : std::int32_t {
+  processFailedBrowserExited = 0,       // the view is closed for good; only a new one draws again
+  processFailedRenderExited = 1,        // the page's renderer; the view now shows an error page
+  processFailedRenderUnresponsive = 2,  // the page's renderer hangs
+  processFailedFrameRenderExited = 3,   // a renderer of frames only, not of the top document
+  processFailedUtilityExited = 4,
+  processFailedSandboxHelperExited = 5,
+  processFailedGpuExited = 6,
+  processFailedPpapiPluginExited = 7,
+  processFailedPpapiBrokerExited = 8,
+  processFailedUnknownExited = 9,
+};
+
 struct ICoreWebView2;
 struct ICoreWebView2Settings;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
 struct ICoreWebView2WebMessageReceivedEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
 
 // Handlers the host implements; Invoke is slot 3 of each.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : IUnknown {
@@ -53,6 +69,11 @@ struct ICoreWebView2CreateCoreWebView2ControllerCompletedHandler : IUnknown {
 struct ICoreWebView2WebMessageReceivedEventHandler : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ProcessFailedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2Environment : IUnknown {
@@ -118,8 +139,9 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE remove_ScriptDialogOpening(eventToken token) = 0;                   // 22
   virtual HRESULT STDMETHODCALLTYPE add_PermissionRequested(IUnknown* handler, eventToken* token) = 0;  // 23
   virtual HRESULT STDMETHODCALLTYPE remove_PermissionRequested(eventToken token) = 0;                   // 24
-  virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(IUnknown* handler, eventToken* token) = 0;        // 25
-  virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(eventToken token) = 0;                         // 26
+  virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                      eventToken* token) = 0;    // 25
+  virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(eventToken token) = 0;  // 26
   virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(LPCWSTR javaScript,
                                                                         IUnknown* handler) = 0;  // 27
   virtual HRESULT STDMETHODCALLTYPE RemoveScriptToExecuteOnDocumentCreated(LPCWSTR id) = 0;      // 28
@@ -151,12 +173,29 @@ struct ICoreWebView2Settings : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_AreHostObjectsAllowed(BOOL allowed) = 0;            // 16
   virtual HRESULT STDMETHODCALLTYPE get_IsZoomControlEnabled(BOOL* enabled) = 0;            // 17
   virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL enabled) = 0;             // 18
+  virtual HRESULT STDMETHODCALLTYPE get_IsBuiltInErrorPageEnabled(BOOL* enabled) = 0;       // 19
+  virtual HRESULT STDMETHODCALLTYPE put_IsBuiltInErrorPageEnabled(BOOL enabled) = 0;        // 20
+};
+
+struct ICoreWebView2Settings2 : ICoreWebView2Settings {
+  virtual HRESULT STDMETHODCALLTYPE get_UserAgent(LPWSTR* userAgent) = 0;  // 21
+  virtual HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR userAgent) = 0;  // 22
+};
+
+// Reached by QueryInterface on the settings; older runtimes do not answer it.
+struct ICoreWebView2Settings3 : ICoreWebView2Settings2 {
+  virtual HRESULT STDMETHODCALLTYPE get_AreBrowserAcceleratorKeysEnabled(BOOL* enabled) = 0;  // 23
+  virtual HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL enabled) = 0;   // 24
 };
 
 struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;              // 3
   virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) = 0;      // 4
   virtual HRESULT STDMETHODCALLTYPE TryGetWebMessageAsString(LPWSTR* text) = 0;  // 5
+};
+
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(processFailedKind* kind) = 0;  // 3
 };
 
 // Interface identifiers of the 1.0 release. Pre-release (0.9) builds used other numbers for the
@@ -179,6 +218,12 @@ inline constexpr IID iidWebMessageReceivedEventHandler = {
     0x57213f19, 0x00e6, 0x49fa, {0x8e, 0x07, 0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2}};
 inline constexpr IID iidWebMessageReceivedEventArgs = {
     0x0f99a40c, 0xe962, 0x4207, {0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49}};
+inline constexpr IID iidSettings3 = {
+    0xfdb5ab74, 0xaf33, 0x4854, {0x84, 0xf0, 0x0a, 0x63, 0x1d, 0xeb, 0x5e, 0xba}};
+inline constexpr IID iidProcessFailedEventHandler = {
+    0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+inline constexpr IID iidProcessFailedEventArgs = {
+    0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
 inline constexpr IID iidUnknown = {0x00000000, 0x0000, 0x0000, {0xc0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 }  // namespace tetsumado::webview2

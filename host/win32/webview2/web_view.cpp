@@ -6,10 +6,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "document_address.h"
 #include "error_code.h"
 #include "interfaces.h"
+#include "process_failures.h"
 #include "run_later.h"
 #include "runtime_loader.h"
 #include "text_conversion.h"
@@ -50,15 +52,32 @@ unsigned long long stepMs(const webView& view) {
   return GetTickCount64() - view.StepStarted;
 }
 
-std::string attemptName(const webView& view) {
-  return "WebView2 attempt " + std::to_string(view.Attempt) + " of " + std::to_string(creationAttempts);
+// This creation's attempts: a view made again counts afresh.
+int attemptOfCreation(const webView& view) {
+  return view.Attempt - view.AttemptsBefore;
 }
 
+std::string attemptName(const webView& view) {
+  return "WebView2 attempt " + std::to_string(attemptOfCreation(view)) + " of " +
+         std::to_string(creationAttempts);
+}
+
+// Defined with the recovery from web processes that end, at the end of this namespace.
+void watchProcesses(webView& view);
+void applyDialogSettings(const webView& view, ICoreWebView2Settings* settings);
+bool remaking(const webView& view);
+void remade(webView& view, const creationOutcome& outcome);
+
 // The outcome reaches the host from the message loop, outside the runtime's handlers: the host may
-// show a notice, whose modal loop must not run inside one.
+// show a notice, whose modal loop must not run inside one. A view made again reports to the
+// recovery's sink instead.
 void finish(webView* view, creationOutcome outcome) {
   win32::runSoon([view, outcome] {
-    if (!view->Closed && view->OnOutcome) view->OnOutcome(outcome);
+    if (view->Closed) return;
+    if (remaking(*view))
+      remade(*view, outcome);
+    else if (view->OnOutcome)
+      view->OnOutcome(outcome);
   });
 }
 
@@ -69,6 +88,19 @@ void dropEnvironment(webView* view) {
   view->Environment = nullptr;
 }
 
+// The control and all it holds go back to the runtime; the record stays.
+void dropControl(webView& view) {
+  if (view.Controller) {
+    view.Controller->Close();
+    view.Controller->Release();
+  }
+  if (view.CoreWebView) view.CoreWebView->Release();
+  view.Controller = nullptr;
+  view.CoreWebView = nullptr;
+  view.Ready = false;
+  dropEnvironment(&view);
+}
+
 // One attempt failed at step (for the log); the next starts afresh after a rest, or, after the
 // last, the view stays unmade with lastWords on standard error and its window says why (the
 // host's part).
@@ -77,7 +109,7 @@ void attemptFailed(webView* view, const char* step, HRESULT error, const std::st
        win32::errorCodeText(error) + ")");
   dropEnvironment(view);
   if (view->Closed) return;
-  if (view->Attempt < creationAttempts) {
+  if (attemptOfCreation(*view) < creationAttempts) {
     win32::runLater(creationRetryMs, [view] { startAttempt(view); });
     return;
   }
@@ -194,6 +226,7 @@ class controllerCompleted final
     eventToken token{};
     core->add_WebMessageReceived(handler, &token);
     handler->Release();
+    watchProcesses(*view_);
     view_->Ready = true;
     // Told before the page is opened, so that the host hears of the view before anything the
     // page posts.
@@ -276,13 +309,197 @@ void configure(const webView& view) {
     settings->put_AreDevToolsEnabled(FALSE);
     settings->put_IsZoomControlEnabled(FALSE);
     settings->put_IsStatusBarEnabled(FALSE);
+    applyDialogSettings(view, settings);
     settings->Release();
   }
   view.fitToClient();
   view.CoreWebView->Navigate(address.c_str());
 }
 
+// ---- the dialog's view
+
+std::set<HWND>& dialogWindows() {
+  static std::set<HWND> windows;
+  return windows;
+}
+
+// A dialog's page is no browser tab: F5, Ctrl+P, Ctrl+F and the like do nothing there.
+void applyDialogSettings(const webView& view, ICoreWebView2Settings* settings) {
+  if (!dialogWindows().count(view.Window)) return;
+  ICoreWebView2Settings3* settings3 = nullptr;
+  if (FAILED(settings->QueryInterface(iidSettings3, reinterpret_cast<void**>(&settings3))) || !settings3) {
+    diagnose("this WebView2 runtime cannot switch off the browser's keys in the dialog");
+    return;
+  }
+  settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+  settings3->Release();
+}
+
+// ---- web processes that end
+//
+// The page's renderer that ends is replaced by the runtime with an error page: the page is loaded
+// again. A browser process that ends takes the whole view with it: the view is made again, as
+// newView makes one. Ends that crowd together (process_failures.h) are given up on: the view is
+// closed and the host's sink has the window say why. What follows an end runs from the thread's
+// message loop, never inside the runtime's event.
+
+std::function<void(HWND, int)>& remakingSink() {
+  static std::function<void(HWND, int)> sink;
+  return sink;
+}
+
+std::function<void(HWND, recoveryOutcome, int)>& recoverySink() {
+  static std::function<void(HWND, recoveryOutcome, int)> sink;
+  return sink;
+}
+
+struct recovery {
+  processFailures Failures;
+  int Generation = 0;     // of the web view being watched; a view made again is the next one
+  bool Remaking = false;  // the view is being made again
+  bool GivenUp = false;
+};
+
+std::map<const webView*, recovery>& recoveries() {
+  static std::map<const webView*, recovery> byView;
+  return byView;
+}
+
+const char* processName(processFailedKind kind) {
+  switch (kind) {
+    case processFailedBrowserExited:
+      return "browser process";
+    case processFailedRenderExited:
+    case processFailedRenderUnresponsive:
+      return "renderer";
+    case processFailedFrameRenderExited:
+      return "renderer of a frame";
+    case processFailedUtilityExited:
+      return "utility process";
+    case processFailedSandboxHelperExited:
+      return "sandbox helper process";
+    case processFailedGpuExited:
+      return "GPU process";
+    case processFailedPpapiPluginExited:
+      return "plugin process";
+    case processFailedPpapiBrokerExited:
+      return "plugin broker process";
+    default:
+      return "process of an unknown kind";
+  }
+}
+
+void giveUp(webView& view) {
+  recovery& state = recoveries()[&view];
+  state.GivenUp = true;
+  state.Remaking = false;
+  view.close();
+  if (recoverySink()) recoverySink()(view.Window, recoveryOutcome::gaveUp, state.Failures.recent());
+}
+
+bool remaking(const webView& view) {
+  const auto found = recoveries().find(&view);
+  return found != recoveries().end() && found->second.Remaking;
+}
+
+// How the view's making again ended (from finish, like a first creation's outcome).
+void remade(webView& view, const creationOutcome& outcome) {
+  recovery& state = recoveries()[&view];
+  if (!outcome.Ready) {
+    diagnose("WebView2 could not make the view again");
+    giveUp(view);
+    return;
+  }
+  state.Remaking = false;
+  if (recoverySink()) recoverySink()(view.Window, recoveryOutcome::madeAgain, state.Failures.recent());
+}
+
+// The old control goes, and the record is made anew from its first step, its attempts counted
+// afresh; the outcome comes to remade.
+void makeAgain(webView& view) {
+  recovery& state = recoveries()[&view];
+  // From here on the old web view's reports are over.
+  ++state.Generation;
+  state.Remaking = true;
+  dropControl(view);
+  view.Failed = false;
+  view.AttemptsBefore = view.Attempt;
+  if (remakingSink()) remakingSink()(view.Window, state.Failures.recent());
+  // The host may have given the view up on hearing of it.
+  if (!view.Closed) startAttempt(&view);
+}
+
+void onProcessFailed(webView& view, processFailedKind kind) {
+  recovery& state = recoveries()[&view];
+  if (state.GivenUp || view.Closed) return;
+  const std::string what = std::string("the web view's ") + processName(kind) +
+                           (kind == processFailedRenderUnresponsive ? " stopped responding" : " ended");
+  if (kind != processFailedBrowserExited && kind != processFailedRenderExited &&
+      kind != processFailedRenderUnresponsive) {
+    // The page goes on; the runtime starts such a process again itself.
+    diagnose(what);
+    return;
+  }
+  const bool again = state.Failures.recover(GetTickCount64());
+  const std::string count = " (" + std::to_string(state.Failures.recent()) + " within " +
+                            std::to_string(processFailureSpanMs / 1000) + " s)";
+  webView* failed = &view;
+  if (!again) {
+    state.GivenUp = true;
+    diagnose(what + count + ": giving up, the window says why");
+    win32::runSoon([failed] { giveUp(*failed); });
+  } else if (kind == processFailedBrowserExited) {
+    diagnose(what + count + ": making the view again");
+    win32::runSoon([failed] { makeAgain(*failed); });
+  } else {
+    diagnose(what + count + ": loading the page again");
+    win32::runSoon([failed] { failed->reload(); });
+  }
+}
+
+class processFailed final : public handlerObject<processFailed, ICoreWebView2ProcessFailedEventHandler,
+                                                 iidProcessFailedEventHandler> {
+ public:
+  processFailed(webView* view, int generation) : view_(view), generation_(generation) {}
+
+  HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
+                                   ICoreWebView2ProcessFailedEventArgs* args) noexcept override {
+    // A view made again leaves its old web view behind; what that one reports is over.
+    if (recoveries()[view_].Generation != generation_) return S_OK;
+    processFailedKind kind = processFailedUnknownExited;
+    if (!args || FAILED(args->get_ProcessFailedKind(&kind))) kind = processFailedUnknownExited;
+    onProcessFailed(*view_, kind);
+    return S_OK;
+  }
+
+ private:
+  webView* view_;
+  int generation_;
+};
+
+void watchProcesses(webView& view) {
+  recovery& state = recoveries()[&view];
+  auto* handler = new processFailed(&view, ++state.Generation);
+  eventToken token{};
+  const HRESULT added = view.CoreWebView->add_ProcessFailed(handler, &token);
+  handler->Release();
+  if (FAILED(added))
+    diagnose("WebView2 will not say when the view's processes end (" + win32::errorCodeText(added) + ")");
+}
+
 }  // namespace
+
+void withoutBrowserKeys(HWND window) {
+  dialogWindows().insert(window);
+}
+
+void setRemakingSink(std::function<void(HWND window, int ends)> sink) {
+  remakingSink() = std::move(sink);
+}
+
+void setRecoverySink(std::function<void(HWND window, recoveryOutcome what, int ends)> sink) {
+  recoverySink() = std::move(sink);
+}
 
 void webView::fitToClient() const {
   if (!Controller) return;
@@ -305,14 +522,7 @@ void webView::reload() const {
 
 void webView::close() {
   Closed = true;
-  Ready = false;
-  if (Controller) {
-    Controller->Close();
-    Controller->Release();
-  }
-  if (CoreWebView) CoreWebView->Release();
-  Controller = nullptr;
-  CoreWebView = nullptr;
+  dropControl(*this);
 }
 
 webView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,

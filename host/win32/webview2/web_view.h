@@ -33,6 +33,19 @@
 //   view->close()         gives the view up: a ready control is closed, one still being made is
 //     closed as it arrives, no attempt follows and onOutcome is not called any more.
 //
+//   withoutBrowserKeys(window)
+//     Before newView: the view made for the window takes none of the browser's own keys (F5,
+//     Ctrl+P, Ctrl+F, F12…), as befits a dialog's page.
+//
+//   Web processes that end: a view whose page's renderer ends (or hangs) loads its page again; a
+//   view whose browser process ends is made again, with the same folder, address and callbacks, the
+//   way newView makes one (its attempts counted afresh). A third end within a minute
+//   (process_failures.h) is given up on: the view is closed. Each end is one line on standard
+//   error. From the message loop, the sink set by setRemakingSink hears of every view that is being
+//   made again, and the sink set by setRecoverySink of every view made again (ready once more) and
+//   every view given up on, a view made again that could not be made included (the window is then
+//   the host's to fill), with the number of recent ends. A view made again is not told to onOutcome.
+//
 //   onMessage(text)
 //     Called on the same thread, from the message loop, for every web message the page posts, as
 //     UTF-8 text; a message that is not a string arrives as empty text. Only messages from the
@@ -40,7 +53,8 @@
 //     the view may have reached are dropped. May be empty: the page's messages are then ignored.
 //     It must not throw: an exception cannot cross back into the runtime, and ends the process.
 //
-// Records and handlers are never destroyed; the host ends by ending the process.
+// Records and handlers are never destroyed, nor are controls, except one whose view is made again
+// or given up on; the host ends by ending the process.
 #include <windows.h>
 
 #include <filesystem>
@@ -75,8 +89,9 @@ struct webView {
   ICoreWebView2* CoreWebView = nullptr;
   bool Ready = false;
   bool Failed = false;                 // every attempt failed
-  bool Closed = false;                 // given up by the host
-  int Attempt = 0;                     // the attempt under way, from 1
+  bool Closed = false;                 // given up
+  int Attempt = 0;                     // the attempt under way, from 1, over every creation of the view
+  int AttemptsBefore = 0;              // made by the view's earlier creations (it may be made again)
   unsigned long long StepStarted = 0;  // when the current step of the attempt began (GetTickCount64)
 
   bool hasController() const { return Controller != nullptr; }
@@ -98,5 +113,11 @@ webView* findView(HWND window);
 
 // Receives each line the layer writes to standard error as well (for the host's log).
 void setDiagnosticSink(std::function<void(const std::string& line)> sink);
+
+void withoutBrowserKeys(HWND window);
+
+void setRemakingSink(std::function<void(HWND window, int ends)> sink);
+enum class recoveryOutcome { madeAgain, gaveUp };
+void setRecoverySink(std::function<void(HWND window, recoveryOutcome what, int ends)> sink);
 
 }  // namespace tetsumado::webview2

@@ -37,6 +37,9 @@ int messagesDelivered = 0;
 std::wstring logFile;
 std::wstring reply;
 bool replies = false;
+// TETSUMADO_STAND_IN_PAINTS (any text): each web view draws its page as a window of one colour in
+// its parent, and the runtime's error page in another, so that a test can see what is on screen.
+bool paintsPages = false;
 
 std::wstring environmentText(const wchar_t* name, bool* present = nullptr) {
   wchar_t value[4096];
@@ -105,7 +108,7 @@ std::string escapedLike(std::string_view part, std::string_view alsoEscaped) {
 // a space, letters beyond ASCII, and " < > ` { } ^ | in the path are escaped in upper-case hex;
 // everything else stays. The steps only Windows takes follow Chromium's Windows file-address rules:
 // backslashes become slashes, a "localhost" host is dropped, and the drive letter is upper-cased
-// (with "c|" read as "C:").
+// (with "c|" read as "C:"); a share's server becomes the host, in lower case.
 std::wstring chromiumSpelling(const std::wstring& given) {
   std::string address = utf8(given.c_str());
   if (address.size() < 5 || _strnicmp(address.c_str(), "file:", 5) != 0) return given;
@@ -115,12 +118,22 @@ std::wstring chromiumSpelling(const std::wstring& given) {
   for (char& c : path)
     if (c == '\\') c = '/';
   std::size_t start = path.find_first_not_of('/');
+  const std::size_t slashes = start == std::string::npos ? path.size() : start;
   path = start == std::string::npos ? std::string() : path.substr(start);
   if (path.size() >= 10 && _strnicmp(path.c_str(), "localhost/", 10) == 0) path = path.substr(10);
-  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
-      (path[1] == ':' || path[1] == '|') && (path.size() == 2 || path[2] == '/')) {
+  const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                     (path[1] == ':' || path[1] == '|') && (path.size() == 2 || path[2] == '/');
+  if (drive) {
     path[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     path[1] = ':';
+  }
+  std::string host;
+  // A share: two slashes and a server, or four and more (Windows reads both as the share).
+  if (!drive && !path.empty() && (slashes == 2 || slashes >= 4)) {
+    const std::size_t hostEnd = path.find('/');
+    host = path.substr(0, hostEnd);
+    for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    path = hostEnd == std::string::npos ? std::string() : path.substr(hostEnd + 1);
   }
   std::string query, fragment;
   if (!rest.empty()) {
@@ -128,7 +141,7 @@ std::wstring chromiumSpelling(const std::wstring& given) {
     query = rest.substr(0, hash);
     if (hash != std::string::npos) fragment = rest.substr(hash);
   }
-  return wide("file:///" + escapedLike(path, "\"<>`{}^|") + escapedLike(query, "\"<>'") +
+  return wide("file://" + host + "/" + escapedLike(path, "\"<>`{}^|") + escapedLike(query, "\"<>'") +
               escapedLike(fragment, "\"<>`"));
 }
 
@@ -156,6 +169,9 @@ constexpr named interfaceIds[] = {
     {L"{4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}", "ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler"},
     {L"{6C4819F3-C9B7-4260-8127-C9F5BDE7F68C}", "ICoreWebView2CreateCoreWebView2ControllerCompletedHandler"},
     {L"{57213F19-00E6-49FA-8E07-898EA01ECBD2}", "ICoreWebView2WebMessageReceivedEventHandler"},
+    {L"{FDB5AB74-AF33-4854-84F0-0A631DEB5EBA}", "ICoreWebView2Settings3"},
+    {L"{79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}", "ICoreWebView2ProcessFailedEventHandler"},
+    {L"{8155A9A4-1474-4A86-8CAE-151B0FA6B8CA}", "ICoreWebView2ProcessFailedEventArgs"},
 };
 
 GUID idOf(const char* name) {
@@ -179,11 +195,13 @@ std::string nameOf(const GUID& id) {
 
 // ---- objects and their slot tables
 
-enum kind { environmentKind, controllerKind, coreKind, settingsKind, argsKind, kindCount };
-constexpr const char* kindNames[] = {"Environment", "Controller", "CoreWebView2", "Settings",
-                                     "WebMessageReceivedEventArgs"};
-// Slot counts including IUnknown's three; the controller's table is ICoreWebView2Controller2's.
-constexpr std::size_t slotCounts[] = {8, 28, 61, 21, 6};
+enum kind { environmentKind, controllerKind, coreKind, settingsKind, argsKind, failedArgsKind, kindCount };
+constexpr const char* kindNames[] = {
+    "Environment",           "Controller", "CoreWebView2", "Settings", "WebMessageReceivedEventArgs",
+    "ProcessFailedEventArgs"};
+// Slot counts including IUnknown's three; the controller's table is ICoreWebView2Controller2's, the
+// settings' ICoreWebView2Settings3's.
+constexpr std::size_t slotCounts[] = {8, 28, 61, 25, 6, 4};
 
 struct object {
   void* const* table = nullptr;
@@ -195,6 +213,12 @@ struct object {
   std::wstring source;                 // a web message's sender; the web view's top document
   bool isString = false;
   std::wstring text;
+  std::vector<void*> failureHandlers;  // the web view's ProcessFailed handlers
+  std::int32_t failedKind = 0;         // a process failure's kind
+  HWND parent = nullptr;               // the controller's and its web view's window
+  HWND page = nullptr;                 // the web view's drawing, when it draws (see paintsPages)
+  bool errorPage = false;              // the web view shows the runtime's error page
+  bool closed = false;
 };
 
 object* latest[kindCount] = {};
@@ -268,7 +292,15 @@ void releaseAfterCompletion(void* handler, const char* interfaceName) {
 
 constexpr UINT runTask = WM_APP + 0x2A;
 
+// Sent by the program test's controller: a web process of the latest view ends (wParam: its kind).
+constexpr UINT failProcessMessage = WM_APP + 0x2B;
+void failProcess(std::int32_t kind);
+
 LRESULT CALLBACK taskWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == failProcessMessage) {
+    failProcess(static_cast<std::int32_t>(wParam));
+    return 0;
+  }
   if (message == runTask) {
     auto* task = reinterpret_cast<std::function<void()>*>(lParam);
     (*task)();
@@ -397,9 +429,11 @@ bool answers(kind type, const std::string& name) {
     case coreKind:
       return name == "ICoreWebView2";
     case settingsKind:
-      return name == "ICoreWebView2Settings";
+      return name == "ICoreWebView2Settings" || (name == "ICoreWebView2Settings3" && mode != "no-settings3");
     case argsKind:
       return name == "ICoreWebView2WebMessageReceivedEventArgs";
+    case failedArgsKind:
+      return name == "ICoreWebView2ProcessFailedEventArgs";
     default:
       return false;
   }
@@ -430,6 +464,13 @@ ULONG STDMETHODCALLTYPE release(object* self) {
   return static_cast<ULONG>(self->references < 0 ? 0 : self->references);
 }
 
+// ---- web views that draw and whose processes end (declared here, defined with the exports)
+
+std::vector<object*>& allCores();
+void showPage(object* core);
+void fitPage(object* core, const RECT& bounds);
+void hidePage(object* core, bool visible);
+
 // ---- environment
 
 HRESULT STDMETHODCALLTYPE createController(object*, HWND parent, void* handler) {
@@ -440,12 +481,14 @@ HRESULT STDMETHODCALLTYPE createController(object*, HWND parent, void* handler) 
   ++controllerCreations;
   if (!controllerCompletes()) return S_OK;
   addRefHost(handler);
-  later([handler, result = controllerResult()] {
+  later([handler, parent, result = controllerResult()] {
     if (FAILED(result)) {
       callSlot<HRESULT>(handler, 3, result, static_cast<void*>(nullptr));
     } else {
       object* controller = make(controllerKind);
       controller->core = make(coreKind);
+      controller->parent = controller->core->parent = parent;
+      allCores().push_back(controller->core);
       controller->core->settings = make(settingsKind);
       callSlot<HRESULT>(handler, 3, static_cast<HRESULT>(S_OK), static_cast<void*>(controller));
       release(controller);
@@ -457,13 +500,15 @@ HRESULT STDMETHODCALLTYPE createController(object*, HWND parent, void* handler) 
 
 // ---- controller (with its Controller2 slots)
 
-HRESULT STDMETHODCALLTYPE putIsVisible(object*, BOOL visible) {
+HRESULT STDMETHODCALLTYPE putIsVisible(object* self, BOOL visible) {
   record("Controller.put_IsVisible(" + std::to_string(visible) + ")");
+  if (self->core) hidePage(self->core, visible != FALSE);
   return S_OK;
 }
 
 // A RECT passed by value travels, under the x64 convention, as a pointer to a copy.
-HRESULT STDMETHODCALLTYPE putBounds(object*, const RECT* bounds) {
+HRESULT STDMETHODCALLTYPE putBounds(object* self, const RECT* bounds) {
+  if (self->core) fitPage(self->core, *bounds);
   record("Controller.put_Bounds(" + std::to_string(bounds->left) + ", " + std::to_string(bounds->top) + ", " +
          std::to_string(bounds->right) + ", " + std::to_string(bounds->bottom) + ")");
   return S_OK;
@@ -514,30 +559,27 @@ HRESULT STDMETHODCALLTYPE getDocumentSource(object* self, wchar_t** out);
 HRESULT STDMETHODCALLTYPE navigate(object* self, const wchar_t* address) {
   record("CoreWebView2.Navigate(" + utf8(address) + ")");
   if (address) self->source = chromiumSpelling(address);
+  if (address) showPage(self);
   if (replies && address) postWebMessage(self, self->source, true, reply);
   if (address) pageOpened(self, address, false);
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE reload(object* self) {
-  record("CoreWebView2.Reload");
-  pageOpened(self, self->source, true);
-  return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE closeController(object*) {
-  record("Controller.Close");
+// An event handler the host adds is checked and kept, as the runtime keeps it until remove_*.
+HRESULT keepEventHandler(std::vector<void*>& handlers, void* handler, std::int64_t* token,
+                         const char* interfaceName) {
+  if (!handler || !token) return E_POINTER;
+  probeHandler(handler, interfaceName);
+  addRefHost(handler);
+  handlers.push_back(handler);
+  *token = static_cast<std::int64_t>(handlers.size());
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE addWebMessageReceived(object* self, void* handler, std::int64_t* token) {
   record("CoreWebView2.add_WebMessageReceived");
-  if (!handler || !token) return E_POINTER;
-  probeHandler(handler, "ICoreWebView2WebMessageReceivedEventHandler");
-  addRefHost(handler);
-  self->messageHandlers.push_back(handler);
-  *token = static_cast<std::int64_t>(self->messageHandlers.size());
-  return S_OK;
+  return keepEventHandler(self->messageHandlers, handler, token,
+                          "ICoreWebView2WebMessageReceivedEventHandler");
 }
 
 // ---- settings: the four switches the host turns off, by slot
@@ -593,10 +635,12 @@ std::vector<void*> buildTable() {
   return table;
 }
 
+void fillRecoveryTables(std::vector<void*>* tables);
+
 std::vector<void*>& tableOf(kind type) {
   static std::vector<void*> tables[kindCount] = {buildTable<environmentKind>(), buildTable<controllerKind>(),
-                                                 buildTable<coreKind>(), buildTable<settingsKind>(),
-                                                 buildTable<argsKind>()};
+                                                 buildTable<coreKind>(),        buildTable<settingsKind>(),
+                                                 buildTable<argsKind>(),        buildTable<failedArgsKind>()};
   static const bool filled = [] {
     tables[environmentKind][3] = reinterpret_cast<void*>(&createController);
     tables[controllerKind][4] = reinterpret_cast<void*>(&putIsVisible);
@@ -607,8 +651,6 @@ std::vector<void*>& tableOf(kind type) {
     tables[coreKind][3] = reinterpret_cast<void*>(&getSettings);
     tables[coreKind][4] = reinterpret_cast<void*>(&getDocumentSource);
     tables[coreKind][5] = reinterpret_cast<void*>(&navigate);
-    tables[coreKind][31] = reinterpret_cast<void*>(&reload);
-    tables[controllerKind][24] = reinterpret_cast<void*>(&closeController);
     tables[coreKind][34] = reinterpret_cast<void*>(&addWebMessageReceived);
     tables[settingsKind][10] = reinterpret_cast<void*>(&putSetting<10>);
     tables[settingsKind][12] = reinterpret_cast<void*>(&putSetting<12>);
@@ -616,6 +658,7 @@ std::vector<void*>& tableOf(kind type) {
     tables[settingsKind][18] = reinterpret_cast<void*>(&putSetting<18>);
     tables[argsKind][3] = reinterpret_cast<void*>(&getSource);
     tables[argsKind][5] = reinterpret_cast<void*>(&tryGetWebMessageAsString);
+    fillRecoveryTables(tables);
     return true;
   }();
   (void)filled;
@@ -638,6 +681,7 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     if (steered) mode = utf8(steeredMode.c_str());
     logFile = environmentText(L"TETSUMADO_STAND_IN_LOG");
     reply = environmentText(L"TETSUMADO_STAND_IN_REPLY", &replies);
+    paintsPages = !environmentText(L"TETSUMADO_STAND_IN_PAINTS").empty();
   }
   return TRUE;
 }
@@ -699,6 +743,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
 
 extern "C" __declspec(dllexport) void standInReset(const char* newMode) {
   mode = newMode;
+  allCores().clear();
   calls.clear();
   faults.clear();
   resetTroubles();
@@ -776,4 +821,157 @@ extern "C" __declspec(dllexport) const char* standInDocument() {
 
 extern "C" __declspec(dllexport) int standInMessagesDelivered() {
   return messagesDelivered;
+}
+
+// ---- web views that draw, and web processes that end
+
+namespace {
+
+// The colours a test looks for on screen.
+constexpr COLORREF pageColour = RGB(0x1E, 0x90, 0x6E);
+constexpr COLORREF errorPageColour = RGB(0x80, 0x80, 0x80);
+
+std::vector<object*>& allCores() {
+  static std::vector<object*> cores;
+  return cores;
+}
+
+LRESULT CALLBACK pageWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC context = BeginPaint(window, &paint);
+    const bool error = GetWindowLongPtrW(window, GWLP_USERDATA) != 0;
+    HBRUSH brush = CreateSolidBrush(error ? errorPageColour : pageColour);
+    RECT area;
+    GetClientRect(window, &area);
+    FillRect(context, &area, brush);
+    DeleteObject(brush);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void drawPage(object* core) {
+  if (!paintsPages || !core->parent || core->closed) return;
+  if (!core->page) {
+    WNDCLASSEXW type{};
+    type.cbSize = sizeof type;
+    type.lpfnWndProc = pageWindowProcedure;
+    type.hInstance = thisModule;
+    type.lpszClassName = L"StandInPage";
+    RegisterClassExW(&type);
+    RECT area{};
+    GetClientRect(core->parent, &area);
+    core->page = CreateWindowExW(0, type.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, area.right,
+                                 area.bottom, core->parent, nullptr, thisModule, nullptr);
+  }
+  SetWindowLongPtrW(core->page, GWLP_USERDATA, core->errorPage ? 1 : 0);
+  InvalidateRect(core->page, nullptr, TRUE);
+}
+
+void showPage(object* core) {
+  core->errorPage = false;
+  if (paintsPages) record("page shown");
+  drawPage(core);
+}
+
+void fitPage(object* core, const RECT& bounds) {
+  if (core->page)
+    MoveWindow(core->page, bounds.left, bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top,
+               TRUE);
+}
+
+void hidePage(object* core, bool visible) {
+  if (core->page) ShowWindow(core->page, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void closePage(object* core) {
+  core->closed = true;
+  if (core->page) DestroyWindow(core->page);
+  core->page = nullptr;
+}
+
+HRESULT STDMETHODCALLTYPE addProcessFailed(object* self, void* handler, std::int64_t* token) {
+  record("CoreWebView2.add_ProcessFailed");
+  return keepEventHandler(self->failureHandlers, handler, token, "ICoreWebView2ProcessFailedEventHandler");
+}
+
+// As the real runtime: the error page goes, the page comes back (and says again what it says, and
+// that it drew).
+HRESULT STDMETHODCALLTYPE reloadPage(object* self) {
+  record("CoreWebView2.Reload");
+  if (self->closed) return E_UNEXPECTED;
+  showPage(self);
+  if (replies) postWebMessage(self, self->source, true, reply);
+  pageOpened(self, self->source, true);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE closeController(object* self) {
+  record("Controller.Close");
+  if (self->core) closePage(self->core);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE putBrowserKeys(object*, BOOL enabled) {
+  record("Settings.put_AreBrowserAcceleratorKeysEnabled(" + std::to_string(enabled) + ")");
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE getProcessFailedKind(object* self, std::int32_t* kind) {
+  record("ProcessFailedEventArgs.get_ProcessFailedKind");
+  if (!kind) return E_POINTER;
+  *kind = self->failedKind;
+  return S_OK;
+}
+
+void fillRecoveryTables(std::vector<void*>* tables) {
+  tables[coreKind][25] = reinterpret_cast<void*>(&addProcessFailed);
+  tables[coreKind][31] = reinterpret_cast<void*>(&reloadPage);
+  tables[controllerKind][24] = reinterpret_cast<void*>(&closeController);
+  tables[settingsKind][24] = reinterpret_cast<void*>(&putBrowserKeys);
+  tables[failedArgsKind][3] = reinterpret_cast<void*>(&getProcessFailedKind);
+}
+
+void raiseProcessFailed(object* core, std::int32_t kind) {
+  for (void* handler : core->failureHandlers) {
+    object* args = make(failedArgsKind);
+    args->failedKind = kind;
+    callSlot<HRESULT>(handler, 3, static_cast<void*>(core), static_cast<void*>(args));
+    if (release(args) != 0) fault("ProcessFailedEventArgs kept by the host");
+  }
+}
+
+// Kind 0, the browser process: every web view goes with it. Kind 1, the page's renderer: the latest
+// web view shows the error page. Anything else leaves the pages as they are. Every web view the
+// process served hears of it, from the message loop.
+void failProcess(std::int32_t kind) {
+  std::vector<object*> struck;
+  if (kind == 0) {
+    for (object* core : allCores())
+      if (!core->closed) struck.push_back(core);
+  } else if (latest[coreKind] && !latest[coreKind]->closed) {
+    struck.push_back(latest[coreKind]);
+  }
+  record("process of kind " + std::to_string(kind) + " ended");
+  for (object* core : struck) {
+    if (kind == 0) {
+      closePage(core);
+    } else if (kind == 1) {
+      core->errorPage = true;
+      if (paintsPages) record("error page shown");
+      drawPage(core);
+    }
+  }
+  later([struck, kind] {
+    for (object* core : struck) raiseProcessFailed(core, kind);
+  });
+}
+
+}  // namespace
+
+// A web process ends, as failProcess says; the host hears of it from the message loop.
+extern "C" __declspec(dllexport) void standInFailProcess(std::int32_t kind) {
+  failProcess(kind);
 }

@@ -1,0 +1,11 @@
+#include "process_failures.h"
+
+namespace tetsumado::webview2 {
+
+bool processFailures::recover(std::uint64_t nowMs) {
+  while (!ends_.empty() && nowMs - ends_.front() >= processFailureSpanMs) ends_.pop_front();
+  ends_.push_back(nowMs);
+  return recent() <= processRestarts;
+}
+
+}  // namespace tetsumado::webview2
