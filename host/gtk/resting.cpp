@@ -2,7 +2,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
-#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 
 #include <optional>
@@ -17,20 +16,10 @@ namespace {
 // DPMS is polled: the extension sends no event when the monitors power down.
 constexpr unsigned dpmsPollSeconds = 2;
 
-// Wayland tells a client neither that its window is covered nor that the outputs are off; what it
-// does is stop answering the window's frame callbacks, which stops the window's frame clock (WebKit
-// goes on drawing regardless). So once a second the window's clock is asked for one cycle of its
-// own, which costs nothing drawn; two requests in a row left unserved mean nobody sees the window,
-// and the next cycle the compositor allows means somebody does again.
-constexpr unsigned frameProbeSeconds = 1;
-constexpr int unservedProbesForUnseen = 2;
-
 struct watchedView {
   GtkWidget* Window;
   GtkWidget* View;
   sightFacts Facts;
-  GdkFrameClock* Clock = nullptr;
-  int Unserved = 0;  // frame-clock requests in a row that no cycle has served
 };
 
 std::vector<watchedView*>& watched() {
@@ -89,52 +78,11 @@ void startDpmsPoll() {
   (void)started;
 }
 
-void onClockCycle(GdkFrameClock*, gpointer data) {
-  auto* watch = static_cast<watchedView*>(data);
-  watch->Unserved = 0;
-  if (watch->Facts.FullyCovered) {
-    watch->Facts.FullyCovered = false;
-    apply(*watch);
-  }
-}
-
-gboolean probeFrames(gpointer) {
-  for (watchedView* watch : watched()) {
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(watch->Window);
-    if (!clock) continue;  // not realized yet
-    if (clock != watch->Clock) {
-      watch->Clock = clock;
-      watch->Unserved = 0;
-      g_signal_connect(clock, "after-paint", G_CALLBACK(onClockCycle), watch);
-    } else if (watch->Unserved >= unservedProbesForUnseen && !watch->Facts.FullyCovered) {
-      // Nobody sees it: the outputs are off, or the compositor hides the window.
-      watch->Facts.FullyCovered = true;
-      apply(*watch);
-    }
-    ++watch->Unserved;
-    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_UPDATE);
-  }
-  return G_SOURCE_CONTINUE;
-}
-
-void startFrameProbe() {
-  static const bool started = [] {
-    g_timeout_add_seconds(frameProbeSeconds, probeFrames, nullptr);
-    return true;
-  }();
-  (void)started;
-}
-
 }  // namespace
 
 void restWhileUnseen(GtkWidget* window, GtkWidget* view) {
   auto* watch = new watchedView{window, view, {}};  // lives as long as the process
   watched().push_back(watch);
-  GdkDisplay* display = gdk_display_get_default();
-  if (display && GDK_IS_WAYLAND_DISPLAY(display)) {
-    startFrameProbe();
-    return;
-  }
   gtk_widget_add_events(window, GDK_VISIBILITY_NOTIFY_MASK);
   g_signal_connect(window, "visibility-notify-event", G_CALLBACK(onVisibility), watch);
   startDpmsPoll();

@@ -1,7 +1,6 @@
 #pragma once
 // Lets a window's web view rest while nobody can see it: when the window is fully covered by
-// other windows, or the X server's DPMS has powered the monitors down; on Wayland, when the
-// compositor stops asking the window for frames (outputs off, window hidden). (An unmapped window's view
+// other windows, or the X server's DPMS has powered the monitors down. (An unmapped window's view
 // rests by itself: WebKit hides the page of a view that is not mapped.)
 #include <gtk/gtk.h>
 

@@ -20,8 +20,7 @@
 int main(int argc, char** argv) {
   if (argc < 5) return 2;
   tetsumado::gtk::prepareThreads();
-  // Wayland only where there is no X display, so that the X11 cases and the benchmark stay on X.
-  gdk_set_allowed_backends(std::getenv("DISPLAY") ? "x11" : "wayland");
+  gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return 3;
   const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
   const bool ownRest = argc > 5 && std::strcmp(argv[5], "own") == 0;
@@ -37,9 +36,8 @@ int main(int argc, char** argv) {
   });
   if (!ownRest) tetsumado::gtk::restWhileUnseen(window, view);
   gtk_widget_show_all(window);
-  GdkWindow* shown = gtk_widget_get_window(window);
   std::printf("window:%lu\n",
-              GDK_IS_X11_WINDOW(shown) ? static_cast<unsigned long>(gdk_x11_window_get_xid(shown)) : 0UL);
+              static_cast<unsigned long>(gdk_x11_window_get_xid(gtk_widget_get_window(window))));
   std::fflush(stdout);
   gtk_main();
   return 0;

@@ -6,9 +6,7 @@ XWayland serves the X11 cases."""
 import json
 import os
 import pwd
-import signal
 import subprocess
-import sys
 import time
 
 import daemon_case
@@ -214,36 +212,6 @@ def window_mode_draws(scratch):
     assert program.alive(), program.output()
 
 
-def rests_while_outputs_off(scratch):
-    """With the outputs off the compositor asks for no frames: the page reads as hidden and gets no
-    display frames until they are on again; then it is visible."""
-    sway = Sway(scratch)
-    here = os.path.dirname(os.path.abspath(__file__))
-    helpers = sys.modules["__main__"].helpers  # run.py's third argument
-    page = "file://" + os.path.join(here, "rest", "page.html")
-    env = sway.env() | {"HOME": scratch.folder("probe-home"), "XDG_RUNTIME_DIR": scratch.folder("probe-run", mode=0o700)}
-    probe = subprocess.Popen([os.path.join(helpers, "view_probe"), page, scratch.folder("profile"), "1280", "720"],
-                             env=env, stdout=subprocess.PIPE, text=True, start_new_session=True)
-    scratch.on_exit(lambda: (os.killpg(probe.pid, signal.SIGKILL), probe.wait()))
-    assert probe.stdout.readline().startswith("window:")
-
-    def next_state():
-        line = probe.stdout.readline().strip()
-        assert line.startswith("message:"), f"the probe said {line!r}: {probe.poll()}"
-        state, frames, _ticks = line.split(":", 1)[1].split()
-        return state, int(frames.split("=")[1])
-
-    assert next_state()[0] == "visible"
-    steps = []
-    for power in ("off", "on", "off", "on"):
-        h.run(["swaymsg", "--socket", sway.ipc, "output", "*", "dpms", power])
-        steps.append((power, next_state()))
-    assert [(power, state) for power, (state, _) in steps] == [
-        ("off", "hidden"), ("on", "visible"), ("off", "hidden"), ("on", "visible")], steps
-    # What the page drew while hidden: at most the frame under way as it was hidden.
-    assert all(frames <= 1 for power, (state, frames) in steps if state == "visible"), steps
-
-
 X_ONLY = [
     (["--root"], {}, "the XScreenSaver hack"),
     (["--window-id", "0x400007"], {}, "the XScreenSaver hack"),
@@ -286,7 +254,6 @@ CASES = {
     "wayland_dialog_fits_and_escape_ends": dialog_fits_and_escape_ends,
     "wayland_window_mode_draws": window_mode_draws,
     "wayland_x_only_modes_refuse": x_only_modes_refuse,
-    "wayland_rests_while_outputs_off": rests_while_outputs_off,
     "xwayland_show_ends_on_key": xwayland_show_ends_on(ENDERS["key"]),
     # Sway tells XWayland nothing of a pointer that rests where an unmanaged window appears: the
     # X side learns of it at the first motion, as with a real hand on a mouse.
