@@ -15,7 +15,7 @@
 // - Rectangles are in virtual-screen pixels: Left/Top inclusive, Right/Bottom exclusive, signed
 //   32-bit, the primary monitor's top-left at 0, 0. Text is UTF-8 throughout.
 // - Everything runs on the main thread, except the task given to startBackground: that task calls
-//   only pointer, lastInputTick, isWindow, sleepMs and exitProcess, so those five must be safe to
+//   only pointer, lastInputTick, waitInput, isWindow, sleepMs and exitProcess, so those six must be safe to
 //   call from a second thread while the main thread sits in loop(). The task never returns.
 // - Ending: exitProcess and quit end the process at once, without tearing windows down; they
 //   never return. loop() returns only when a host window is destroyed; the mode then returns and
@@ -171,6 +171,9 @@ class platform {
   virtual point pointer() = 0;                // 0, 0 when the read fails
   virtual std::uint64_t lastInputTick() = 0;  // any value that changes whenever input arrives
   virtual void sleepMs(std::uint32_t milliseconds) = 0;
+  // Returns when input may have come since the last return: at once where the backend is told of
+  // input, else (the readings are polled) after milliseconds.
+  virtual void waitInput(std::uint32_t milliseconds) { sleepMs(milliseconds); }
 
   // Storage; the defaults use the per-user data folder. writeAsset puts the pages where they can be
   // read back (the data folder, else a fallback folder: see page_store.h) and returns the page's

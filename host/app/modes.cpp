@@ -367,7 +367,7 @@ void watchInput(platform& host) {
   logEvent("watching input");
   inputWatch watch({host.pointer(), host.lastInputTick()});
   for (;;) {
-    host.sleepMs(inputPollMs);
+    host.waitInput(inputPollMs);
     const point pointer = host.pointer();
     if (watch.ends({pointer, host.lastInputTick()})) host.exitProcess(0);
   }

@@ -377,4 +377,10 @@ void gtkPlatform::sleepMs(std::uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// The readings change only with the show windows' events, so there is nothing to poll: the
+// watcher sleeps until an event changes them, and a resting show wakes nobody.
+void gtkPlatform::waitInput(std::uint32_t) {
+  waitForSeenInput();
+}
+
 }  // namespace tetsumado::gtk

@@ -39,6 +39,7 @@ class gtkPlatform : public platform {
   point pointer() override;
   std::uint64_t lastInputTick() override;
   void sleepMs(std::uint32_t milliseconds) override;
+  void waitInput(std::uint32_t milliseconds) override;
 
   // Removes the pages' fallback folder, if one was made; safe inside a signal handler.
   static void removeFallbackPages();

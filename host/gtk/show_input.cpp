@@ -1,7 +1,9 @@
 #include "show_input.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 
 #include "input_watch.h"
 
@@ -12,6 +14,28 @@ namespace {
 // Both halves in one word, so that a reader on another thread never sees half a move.
 std::atomic<std::uint64_t> packedPointer{0};
 std::atomic<std::uint64_t> inputCount{0};
+
+// Counts the changes of the two readings, for the one thread that waits on them.
+struct changeNews {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::uint64_t Count = 0;
+  std::uint64_t Waited = 0;  // the count when the waiter last returned
+};
+
+changeNews& news() {
+  static changeNews* const shared = new changeNews;  // used until the process ends
+  return *shared;
+}
+
+void tellChanged() {
+  changeNews& n = news();
+  {
+    const std::lock_guard<std::mutex> hold(n.Lock);
+    ++n.Count;
+  }
+  n.Changed.notify_one();
+}
 
 std::uint64_t pack(point at) {
   return (std::uint64_t(std::uint32_t(at.X)) << 32) | std::uint32_t(at.Y);
@@ -48,6 +72,7 @@ void note(const GdkEvent* event) {
     case GDK_SCROLL:
     case GDK_TOUCH_BEGIN:
       inputCount.fetch_add(1);
+      tellChanged();
       return;
     case GDK_LEAVE_NOTIFY:
       // Into one of the window's own children is no leaving; anything else may come back elsewhere.
@@ -69,7 +94,8 @@ void note(const GdkEvent* event) {
   shows.Trail.seen(reinterpret_cast<std::uintptr_t>(top),
                    {std::int32_t(monitor.Left + std::int64_t(x * scale)),
                     std::int32_t(monitor.Top + std::int64_t(y * scale))});
-  packedPointer.store(pack(shows.Trail.where()));
+  const std::uint64_t packed = pack(shows.Trail.where());
+  if (packedPointer.exchange(packed) != packed) tellChanged();
 }
 
 void onEvent(GdkEvent* event, gpointer) {
@@ -99,6 +125,13 @@ point seenPointer() {
 
 std::uint64_t seenInputCount() {
   return inputCount.load();
+}
+
+void waitForSeenInput() {
+  changeNews& n = news();
+  std::unique_lock<std::mutex> hold(n.Lock);
+  n.Changed.wait(hold, [&n] { return n.Count != n.Waited; });
+  n.Waited = n.Count;
 }
 
 }  // namespace tetsumado::gtk

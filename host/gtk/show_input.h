@@ -18,5 +18,7 @@ void watchShowWindow(GtkWidget* window, const rect& monitor);
 point seenPointer();
 // Grows with every key, button and wheel turn on a show window.
 std::uint64_t seenInputCount();
+// Blocks until the readings above may have changed since this last returned (for one caller).
+void waitForSeenInput();
 
 }  // namespace tetsumado::gtk
