@@ -15,8 +15,8 @@
 // - Rectangles are in virtual-screen pixels: Left/Top inclusive, Right/Bottom exclusive, signed
 //   32-bit, the primary monitor's top-left at 0, 0. Text is UTF-8 throughout.
 // - Everything runs on the main thread, except the task given to startBackground: that task calls
-//   only pointer, lastInputTick, waitInput, isWindow, sleepMs and exitProcess, so those six must be safe to
-//   call from a second thread while the main thread sits in loop(). The task never returns.
+//   only pointer, lastInputTick, waitInput, isWindow, sleepMs and exitProcess, so those six must be
+//   safe to call from a second thread while the main thread sits in loop(). The task never returns.
 // - Ending: exitProcess and quit end the process at once, without tearing windows down; they
 //   never return. loop() returns only when a host window is destroyed; the mode then returns and
 //   the entry returns 0.

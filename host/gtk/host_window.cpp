@@ -40,7 +40,8 @@ bool onXWayland() {
   if (!onX()) return false;
   GdkDisplay* display = gdk_display_get_default();
   int opcode = 0, event = 0, error = 0;
-  if (XQueryExtension(gdk_x11_display_get_xdisplay(display), "XWAYLAND", &opcode, &event, &error)) return true;
+  if (XQueryExtension(gdk_x11_display_get_xdisplay(display), "XWAYLAND", &opcode, &event, &error))
+    return true;
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
     const char* model = gdk_monitor_get_model(gdk_display_get_monitor(display, i));
     if (model && std::string_view(model).starts_with("XWAYLAND")) return true;
@@ -112,8 +113,8 @@ GtkWidget* monitorWindow(const rect& monitor) {
   // filled whole, so it keeps the plain placement.
   const int index = gdkMonitorAt(monitor, scale);
   if (index >= 0)
-    gtk_window_fullscreen_on_monitor(GTK_WINDOW(window), gdk_display_get_default_screen(gdk_display_get_default()),
-                                     index);
+    gtk_window_fullscreen_on_monitor(GTK_WINDOW(window),
+                                     gdk_display_get_default_screen(gdk_display_get_default()), index);
   return window;
 }
 
@@ -153,8 +154,8 @@ GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& 
     // No shadow around it: GTK counts the shadow, like the caption, in the size asked for.
     static GtkCssProvider* flat = [] {
       GtkCssProvider* provider = gtk_css_provider_new();
-      gtk_css_provider_load_from_data(provider, "window.tetsumado decoration { box-shadow: none; margin: 0; }", -1,
-                                      nullptr);
+      gtk_css_provider_load_from_data(
+          provider, "window.tetsumado decoration { box-shadow: none; margin: 0; }", -1, nullptr);
       return provider;
     }();
     gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(flat),

@@ -94,7 +94,8 @@ std::string noDisplayText(bool xOnly, bool hack) {
            (hack ? "the XScreenSaver hack (--root, --window-id, XSCREENSAVER_WINDOW) draws only on X11"
                  : "/p WINDOW names an X window");
   }
-  if (wayland.empty() && x.empty()) return "no display to show on: neither WAYLAND_DISPLAY nor DISPLAY is set";
+  if (wayland.empty() && x.empty())
+    return "no display to show on: neither WAYLAND_DISPLAY nor DISPLAY is set";
   for (const auto& [name, value] :
        {std::pair{"WAYLAND_DISPLAY", wayland}, std::pair{"DISPLAY", x}, std::pair{"GDK_BACKEND", backend}}) {
     if (!value.empty()) why += (why.empty() ? "" : ", ") + std::string(name) + "=" + value;
@@ -149,8 +150,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   GdkDisplay* display = gdk_display_get_default();
-  logEvent(std::string("display ") + gdk_display_get_name(display) + " (" +
-           (gtk::onX() ? "X11" : "Wayland") + ")");
+  logEvent(std::string("display ") + gdk_display_get_name(display) + " (" + (gtk::onX() ? "X11" : "Wayland") +
+           ")");
   if (gtk::onX()) gtk::quietOwnConnectionErrors();
 
   const hostPages pages{trainPageBytes(), settingsPageBytes()};

@@ -297,7 +297,8 @@ TEST(Dialog, IsNeverLargerThanItsWorkArea) {
     host.WorkAreas[0] = c.Work;
     host.Dpi = c.Dpi;
     runConfig(host, pages, 0);
-    EXPECT_THAT(host.Created, ElementsAre(settingsDialog(c.Bounds, 0))) << c.Work.Right << "x" << c.Work.Bottom;
+    EXPECT_THAT(host.Created, ElementsAre(settingsDialog(c.Bounds, 0)))
+        << c.Work.Right << "x" << c.Work.Bottom;
   }
 }
 

@@ -1,5 +1,6 @@
 // A page address is built from a path and query values: whatever they hold, the address may only
-// carry the characters that stay plus well-formed percent escapes.
+// carry the characters that stay plus well-formed percent escapes, and names a host only for a
+// Windows share.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,8 +13,12 @@ bool isHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
 
-bool isWellFormed(const std::string& url) {
-  if (url.rfind("file:///", 0) != 0) return false;
+// file:/// and a path; with Windows paths also file://host/ and a path, for a share (\\host\...).
+bool isWellFormed(const std::string& url, bool windowsPath) {
+  if (url.rfind("file://", 0) != 0) return false;
+  const std::size_t pathStart = url.find('/', 7);
+  if (pathStart == std::string::npos || (pathStart != 7 && !windowsPath)) return false;
+  if (url.find('?') < pathStart) return false;
   const std::string_view allowed =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.~$&+,/:;=@?%";
   int questionMarks = 0;
@@ -43,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tetsumado::queryValues values;
   if (!parts[1].empty() || !parts[2].empty()) values[parts[1]].push_back(parts[2]);
   const std::string url = tetsumado::fileURL(parts[0], values, backslash);
-  if (!isWellFormed(url)) std::abort();
+  if (!isWellFormed(url, backslash)) std::abort();
   return 0;
 }

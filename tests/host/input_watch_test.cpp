@@ -62,7 +62,9 @@ TEST(PointerTrail, MovesOnlyWithinTheWindowThatSeesThePointer) {
       {"movesInOneWindowAddUp", {{1, {100, 100}}, {1, {105, 100}}, {1, {105, 93}}}, {5, -7}},
       // The second monitor's window reports its own origin plus its coordinates: no jump.
       {"enteringAnotherWindowIsAStart", {{1, {100, 100}}, {2, {2000, 500}}, {2, {2004, 500}}}, {4, 0}},
-      {"backInTheFirstWindowIsAStartToo", {{1, {100, 100}}, {2, {2000, 500}}, {1, {50, 50}}, {1, {53, 50}}}, {3, 0}},
+      {"backInTheFirstWindowIsAStartToo",
+       {{1, {100, 100}}, {2, {2000, 500}}, {1, {50, 50}}, {1, {53, 50}}},
+       {3, 0}},
       // The screens went off and the pointer came back elsewhere in the same window.
       {"lostThenSeenAgainIsAStart", {{1, {100, 100}}, {0, {}}, {1, {900, 900}}, {1, {901, 900}}}, {1, 0}},
       {"runsOffThePlaneWithoutWrapping",
