@@ -12,6 +12,7 @@ import time
 import daemon_case
 import harness as h
 import run as cases
+from output_power import PowerProxy, take_power
 from virtual_pointer import VirtualPointer
 
 OUTPUTS = [(1280, 720, 0, 0), (1280, 720, 1280, 0)]  # width, height, x, y
@@ -134,12 +135,12 @@ def layout():
     return [((x, y, w, hh), cases.cars_for(w, hh)) for w, hh, x, y in OUTPUTS]
 
 
-def start_show(scratch, xwayland=False):
-    sway = Sway(scratch, xwayland)
+def start_show(scratch, xwayland=False, sway=None, env=None):
+    sway = sway or Sway(scratch, xwayland)
     # Where the pointer rests when the windows come: inside the first output, so that its window
     # sees the pointer come in (a start, not a move).
     sway.pointer.to(640, 360, WIDTH, HEIGHT)
-    env = {"GDK_BACKEND": "x11"} if xwayland else {}
+    env = ({"GDK_BACKEND": "x11"} if xwayland else {}) | (env or {})
     program = h.Program(scratch, sway, ["/s"], env=env)
     cases.wait_drawn(sway, layout())
     cases.check_cars(sway, layout())
@@ -212,6 +213,41 @@ def window_mode_draws(scratch):
     assert program.alive(), program.output()
 
 
+def show_rests_while_output_off(scratch):
+    """The page on an output the compositor has powered down rests (its window shows its black
+    background), the other goes on, and both draw again when it powers up; the show goes on
+    throughout. Reading the power takes it from no other program."""
+    sway = Sway(scratch)
+    proxy = PowerProxy(scratch, sway.socket)
+    sway, program = start_show(scratch, sway=sway, env={"WAYLAND_DISPLAY": proxy.path})
+    # Another program can take an output's power while the show reads it, poll after poll.
+    asked = proxy.asked
+
+    def taken_meanwhile():
+        answer = take_power(sway.socket)
+        assert answer == "on", f"another program asking for the output's power got {answer!r}"
+        return proxy.asked >= asked + 2 * len(OUTPUTS)
+
+    h.wait_for("the show to read the outputs' power twice", taken_meanwhile)
+
+    def logged(line):
+        return lambda: any(e == line for _, e in cases.log_events(program))
+
+    (first, _), (second, cars) = layout()
+    box = (first[0], first[1], first[0] + first[2], first[1] + first[3])
+    proxy.off.add(0)  # sway lists HEADLESS-1 first; the log line below says which the program took
+    h.wait_for("the first output read as off", logged("output 1280 x 720 at 0, 0 powered off"))
+    h.wait_for("its page to rest", lambda: sway.screenshot().fraction(
+        box, lambda r, g, b: not h.near((r, g, b), (0, 0, 0))) == 0, interval=0.5)
+    image = sway.screenshot()
+    assert all(cases.header_drawn(image, p) for p in cases.panels(second, cars)), "the page on the output on stopped"
+    assert program.alive(), program.output()
+    proxy.off.clear()
+    h.wait_for("the first output read as on", logged("output 1280 x 720 at 0, 0 powered on"))
+    cases.wait_drawn(sway, layout())
+    assert program.alive(), program.output()
+
+
 X_ONLY = [
     (["--root"], {}, "the XScreenSaver hack"),
     (["--window-id", "0x400007"], {}, "the XScreenSaver hack"),
@@ -251,6 +287,7 @@ CASES = {
     "wayland_show_on_both_outputs": show_on_both_outputs,
     "wayland_show_small_move_then_larger": show_small_move_then_larger,
     **{f"wayland_show_ends_on_{name}": show_ends_on(act) for name, act in ENDERS.items()},
+    "wayland_show_rests_while_output_off": show_rests_while_output_off,
     "wayland_dialog_fits_and_escape_ends": dialog_fits_and_escape_ends,
     "wayland_window_mode_draws": window_mode_draws,
     "wayland_x_only_modes_refuse": x_only_modes_refuse,
