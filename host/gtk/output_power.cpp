@@ -68,8 +68,8 @@ state& current() {
 std::string describe(GdkMonitor* monitor) {
   GdkRectangle area{};
   gdk_monitor_get_geometry(monitor, &area);
-  return std::to_string(area.width) + " x " + std::to_string(area.height) + " at " + std::to_string(area.x) + ", " +
-         std::to_string(area.y);
+  return std::to_string(area.width) + " x " + std::to_string(area.height) + " at " + std::to_string(area.x) +
+         ", " + std::to_string(area.y);
 }
 
 void forget(wl_proxy* power, GdkMonitor* monitor) {
@@ -120,8 +120,9 @@ void onListed(void*, wl_callback* callback, std::uint32_t) {
   wl_registry_destroy(now.Registry);
   now.Registry = nullptr;
   if (!now.Manager) {
-    logEvent("the compositor does not tell when it powers outputs down (no zwlr_output_power_manager_v1): "
-             "the show rests there only while its windows are hidden");
+    logEvent(
+        "the compositor does not tell when it powers outputs down (no zwlr_output_power_manager_v1): "
+        "the show rests there only while its windows are hidden");
     return;
   }
   if (now.Ready) now.Ready();
@@ -161,9 +162,8 @@ void readOutputPower() {
     if (!output) continue;
     const auto found = now.Powered.find(monitor);
     kept.emplace(g_object_ref(monitor), found == now.Powered.end() || found->second);
-    auto* power = static_cast<wl_proxy*>(wl_proxy_marshal_flags(now.Manager, getOutputPower, &powerInterface,
-                                                                wl_proxy_get_version(now.Manager), 0, nullptr,
-                                                                output));
+    auto* power = static_cast<wl_proxy*>(wl_proxy_marshal_flags(
+        now.Manager, getOutputPower, &powerInterface, wl_proxy_get_version(now.Manager), 0, nullptr, output));
     if (!power) continue;
     wl_proxy_add_listener(power, reinterpret_cast<void (**)(void)>(const_cast<powerListener*>(&listener)),
                           g_object_ref(monitor));
