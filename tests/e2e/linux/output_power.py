@@ -60,8 +60,10 @@ class _Wire:
     def event(self, obj, opcode, body):
         if obj == 1 and opcode == DELETE_ID:
             gone = struct.unpack_from("=I", body)[0]
-            for table in (self.registries, self.managers, self.outputs, self.powers):
-                table.discard(gone) if isinstance(table, set) else table.pop(gone, None)
+            self.registries.discard(gone)
+            self.managers.discard(gone)
+            self.outputs.pop(gone, None)
+            self.powers.pop(gone, None)
         elif obj in self.registries and opcode == GLOBAL:
             (name,) = struct.unpack_from("=I", body)
             if _string_at(body, 4)[0] == "wl_output" and name not in self.output_names:
@@ -146,7 +148,7 @@ class PowerProxy:
 
 
 class _Client(VirtualPointer):
-    def __init__(self, path, timeout=20):  # pylint: disable=super-init-not-called
+    def __init__(self, path, timeout=20):  # the pointer's wire, without its pointer
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.settimeout(timeout)
         self.sock.connect(path)
