@@ -66,7 +66,10 @@ class _Wire:
             self.powers.pop(gone, None)
         elif obj in self.registries and opcode == GLOBAL:
             (name,) = struct.unpack_from("=I", body)
-            if _string_at(body, 4)[0] == "wl_output" and name not in self.output_names:
+            interface = _string_at(body, 4)[0]
+            if interface == MANAGER and self.proxy.hide_manager:
+                return None
+            if interface == "wl_output" and name not in self.output_names:
                 self.output_names.append(name)
         elif obj in self.powers and opcode == MODE:
             if self.outputs.get(self.powers[obj]) in self.proxy.off:
@@ -82,6 +85,7 @@ class PowerProxy:
         self.upstream = upstream
         self.path = scratch.path("wayland-proxy")
         self.off = set()
+        self.hide_manager = False  # as a compositor without the protocol
         self.asked = 0  # get_output_power requests seen
         self.lock = threading.Lock()
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -123,7 +127,8 @@ class PowerProxy:
                         break
                     with self.lock:
                         body = look(obj, header & 0xFFFF, pending[8:size])
-                    out.append(pending[:8] + body)
+                    if body is not None:  # None drops the message
+                        out.append(pending[:8] + body)
                     pending = pending[size:]
                 if not out:
                     continue
@@ -171,9 +176,10 @@ class _Client(VirtualPointer):
         return new
 
 
-def take_power(path, output_index=0):
+def take_power(path, output_index=0, keep=False):
     """Asks for the power object of the compositor's output_index-th wl_output as another program
-    would: its mode, or "failed" where the compositor refused it (another client holds it)."""
+    would: its mode, or "failed" where the compositor refused it (another client holds it). With
+    keep, also the connection, which holds the object until it is closed."""
     client = _Client(path)
     try:
         manager = client.bind(MANAGER)
@@ -183,6 +189,8 @@ def take_power(path, output_index=0):
         answers = []
         client._round_trip(lambda obj, op, body: obj == power and answers.append(
             "failed" if op == FAILED else ("off", "on")[struct.unpack_from("=I", body)[0]]))
-        return answers[0] if answers else None
+        answer = answers[0] if answers else None
     finally:
-        client.close()
+        if not keep:
+            client.close()
+    return (answer, client) if keep else answer

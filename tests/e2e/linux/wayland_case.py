@@ -245,7 +245,25 @@ def show_rests_while_output_off(scratch):
     proxy.off.clear()
     h.wait_for("the first output read as on", logged("output 1280 x 720 at 0, 0 powered on"))
     cases.wait_drawn(sway, layout())
-    assert program.alive(), program.output()
+    # Another program holding an output's power leaves the show unanswered there, once said.
+    answer, holder = take_power(sway.socket, keep=True)
+    scratch.on_exit(holder.close)
+    assert answer == "on", answer
+    refused = "the compositor did not tell the power of output 1280 x 720 at 0, 0"
+    h.wait_for("the show's refused reading", logged(refused))
+    asked = proxy.asked
+    h.wait_for("two more readings", lambda: proxy.asked >= asked + 2 * len(OUTPUTS))
+    assert [e for _, e in cases.log_events(program)].count(refused) == 1 and program.alive(), program.output()
+
+
+def show_without_output_power(scratch):
+    """A compositor that does not tell the outputs' power (GNOME, KDE): one line, and the show."""
+    sway = Sway(scratch)
+    proxy = PowerProxy(scratch, sway.socket)
+    proxy.hide_manager = True
+    sway, program = start_show(scratch, sway=sway, env={"WAYLAND_DISPLAY": proxy.path})
+    told = [e for _, e in cases.log_events(program) if "does not tell when it powers outputs down" in e]
+    assert len(told) == 1 and proxy.asked == 0 and program.alive(), (told, program.output())
 
 
 X_ONLY = [
@@ -288,6 +306,7 @@ CASES = {
     "wayland_show_small_move_then_larger": show_small_move_then_larger,
     **{f"wayland_show_ends_on_{name}": show_ends_on(act) for name, act in ENDERS.items()},
     "wayland_show_rests_while_output_off": show_rests_while_output_off,
+    "wayland_show_without_output_power": show_without_output_power,
     "wayland_dialog_fits_and_escape_ends": dialog_fits_and_escape_ends,
     "wayland_window_mode_draws": window_mode_draws,
     "wayland_x_only_modes_refuse": x_only_modes_refuse,
