@@ -7,6 +7,7 @@
 #include <wayland-client.h>
 #endif
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
