@@ -19,23 +19,6 @@ namespace tetsumado {
 
 namespace {
 
-std::string joined(const std::vector<int>& numbers) {
-  std::string text;
-  for (const int number : numbers) {
-    if (!text.empty()) text += ",";
-    text += std::to_string(number);
-  }
-  return text;
-}
-
-// The query that tells a train page which cars its panels show and where they sit in the train.
-queryValues withCars(queryValues values, const monitorCars& share) {
-  values["cars"] = {std::to_string(share.Cars.size())};
-  values["carset"] = {joined(share.Cars)};
-  values["seat"] = {std::to_string(share.Seat)};
-  return values;
-}
-
 std::string describeRect(const rect& r) {
   return std::to_string(r.Left) + "," + std::to_string(r.Top) + "-" + std::to_string(r.Right) + "," +
          std::to_string(r.Bottom);
@@ -228,7 +211,7 @@ void runFull(platform& host, const hostPages& pages) {
                                                    .PointerHidden = true,
                                                    .TopmostUntilActivated = false,
                                                    .FollowsParentSize = false});
-    logEvent("monitor " + describeRect(share.Monitor) + " cars " + joined(share.Cars) + " seat " +
+    logEvent("monitor " + describeRect(share.Monitor) + " cars " + carNumbers(share.Cars) + " seat " +
              std::to_string(share.Seat));
     showTrainPage(host, window, pageURL(page, "tetsumado.html", withCars(chosen.query(), share)),
                   textRoom::full);
@@ -244,8 +227,8 @@ void runFull(platform& host, const hostPages& pages) {
 
 void runPreview(platform& host, const hostPages& pages, windowHandle parent) {
   const windowHandle window = windowInside(host, parent, false);
-  queryValues values = host.loadSettings().query();
-  values["cars"] = {"1"};
+  // One panel, the front car: the preview's picture is too small for more.
+  const queryValues values = withCars(host.loadSettings().query(), windowCars({}, 1, randomCarOrder()));
   const auto page = host.writeAsset("tetsumado.html", pages.Train);
   showTrainPage(host, window, pageURL(page, "tetsumado.html", values), textRoom::small);
   host.loop();
@@ -324,20 +307,26 @@ void runHack(platform& host, const hostPages& pages, const hackScene& scene) {
   queryValues values = chosen.query();
   const auto page = host.writeAsset("tetsumado.html", pages.Train);
 
+  const std::array<int, 9> order = seededCarOrder(scene.CarSeed);
   windowHandle window = 0;
   if (scene.Window == 0) {
+    const rect desk = boundsAt({0, 0}, deskSize);
     window = host.createWindow({.Kind = windowKind::desk,
-                                .Bounds = boundsAt({0, 0}, deskSize),
+                                .Bounds = desk,
                                 .Parent = 0,
                                 .Title = std::string(deskTitle),
                                 .PointerHidden = false,
                                 .TopmostUntilActivated = false,
                                 .FollowsParentSize = false});
+    values = withCars(std::move(values), windowCars(desk, mostPanelsPerWindow, order));
   } else {
-    if (const std::optional<rect> placed = host.windowRect(scene.Window)) {
-      if (const auto share = shareOfWindow(*placed, host.monitors(), seededCarOrder(scene.CarSeed)))
-        values = withCars(std::move(values), *share);
-    }
+    const std::optional<rect> placed = host.windowRect(scene.Window);
+    // A window that is one monitor shows that monitor's share of the train; any other (part of a
+    // monitor, several of them, one already gone) a train of its own.
+    const std::optional<monitorCars> share =
+        placed ? shareOfWindow(*placed, host.monitors(), order) : std::nullopt;
+    values = withCars(std::move(values),
+                      share.value_or(windowCars(placed.value_or(rect{}), mostPanelsPerWindow, order)));
     // The daemon may resize the window it gave us.
     window = windowInside(host, scene.Window, true);
   }

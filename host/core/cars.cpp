@@ -52,6 +52,10 @@ std::vector<monitorCars> shareCars(const std::vector<rect>& monitors, const std:
   return shares;
 }
 
+monitorCars windowCars(const rect& window, int most, const std::array<int, 9>& order) {
+  return {window, pickCars(std::size_t(panelsAcross(window, most)), order), 0};
+}
+
 std::optional<monitorCars> shareOfWindow(const rect& window, const std::vector<rect>& monitors,
                                          const std::array<int, 9>& order) {
   for (const monitorCars& share : shareCars(orderMonitors(monitors), order)) {

@@ -10,6 +10,7 @@
 
 namespace tetsumado {
 
+// The train's length; the train page says the same, and a test holds the two equal.
 inline constexpr int CARS = 11;
 
 // A random order of the numbers 0 to 8, fresh on every call.
@@ -34,6 +35,11 @@ struct monitorCars {
 
 // monitors in their final order (see orderMonitors).
 std::vector<monitorCars> shareCars(const std::vector<rect>& monitors, const std::array<int, 9>& order);
+
+// The cars of a window that is no monitor of the show (a preview, a window at a desk, a daemon's
+// window over part of the screen): a train of its own, from the front car, as many panels as fit
+// across the window (see panelsAcross), up to most.
+monitorCars windowCars(const rect& window, int most, const std::array<int, 9>& order);
 
 // The share of a window that covers exactly one of the monitors (reported in any order), as the
 // full-screen show would give it; nothing for a window that is not one monitor.

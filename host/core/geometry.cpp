@@ -1,7 +1,6 @@
 #include "geometry.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tetsumado {
 
@@ -65,12 +64,17 @@ std::optional<rect> nearestTo(const std::vector<rect>& list, const point& pixel)
   return *nearest;
 }
 
+int panelsAcross(const rect& area, int most) {
+  const std::int64_t width = area.width(), height = area.height();
+  if (width <= 0 || height <= 0) return 1;
+  // 9 * width / (16 * height) screens plus one half, rounded down, in whole numbers: an exact
+  // half rounds up on every build.
+  const std::int64_t shares = (18 * width + 16 * height) / (32 * height);
+  return int(std::clamp<std::int64_t>(shares, 1, std::max(most, 1)));
+}
+
 int carsPerMonitor(const rect& monitor) {
-  const auto height = monitor.height();
-  if (height <= 0) return 1;
-  const double across = (double(monitor.width()) / double(height)) / (16.0 / 9.0);
-  const double rounded = std::round(across);  // halves away from zero
-  return int(std::clamp(rounded, 1.0, 3.0));
+  return panelsAcross(monitor, mostPanelsPerMonitor);
 }
 
 size dialogSize(std::uint32_t dpi) {

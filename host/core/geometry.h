@@ -48,6 +48,13 @@ std::int64_t squaredDistance(const rect& r, const point& pixel);
 // The first of the rectangles nearest to the pixel; nothing for an empty list.
 std::optional<rect> nearestTo(const std::vector<rect>& list, const point& pixel);
 
+// Panels side by side: one per 16:9 screen that fits across the area, halves up, 1 to most.
+int panelsAcross(const rect& area, int most);
+
+// A monitor of the show holds up to 3 panels; any other window the train page is opened in, up to 6.
+inline constexpr int mostPanelsPerMonitor = 3;
+inline constexpr int mostPanelsPerWindow = 6;
+
 // 1 to 3 panels side by side, by how many 16:9 screens fit across the monitor.
 int carsPerMonitor(const rect& monitor);
 

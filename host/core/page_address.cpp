@@ -48,6 +48,22 @@ std::string escapeQueryComponent(std::string_view text) {
 
 }  // namespace
 
+std::string carNumbers(const std::vector<int>& cars) {
+  std::string text;
+  for (const int number : cars) {
+    if (!text.empty()) text += ",";
+    text += std::to_string(number);
+  }
+  return text;
+}
+
+queryValues withCars(queryValues values, const monitorCars& share) {
+  values["cars"] = {std::to_string(share.Cars.size())};
+  values["carset"] = {carNumbers(share.Cars)};
+  values["seat"] = {std::to_string(share.Seat)};
+  return values;
+}
+
 std::string encodeQuery(const queryValues& values) {
   std::string out;
   for (const auto& [key, list] : values) {

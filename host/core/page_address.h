@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "cars.h"
 #include "settings.h"
 
 namespace tetsumado {
@@ -29,6 +30,13 @@ std::string memoryPageURL(std::string_view name, const queryValues& values);
 
 // The page's address: its file's, or the memory scheme's when writeAsset gave no file.
 std::string pageURL(const std::filesystem::path& file, std::string_view name, const queryValues& values);
+
+// Car numbers as the train page reads them: "1,6,11".
+std::string carNumbers(const std::vector<int>& cars);
+
+// The query with what the host hands every train page it opens: how many panels (cars), their
+// cars left to right (carset) and where the first sits in the train (seat).
+queryValues withCars(queryValues values, const monitorCars& share);
 
 // "key=value&..." with keys in byte order and each key's values in the order they were added.
 std::string encodeQuery(const queryValues& values);

@@ -66,9 +66,7 @@ std::vector<rect> knownMonitors() {
     GdkMonitor* monitor = gdk_display_get_monitor(display, i);
     GdkRectangle area;
     gdk_monitor_get_geometry(monitor, &area);
-    const int scale = gdk_monitor_get_scale_factor(monitor);
-    list.push_back(
-        {area.x * scale, area.y * scale, (area.x + area.width) * scale, (area.y + area.height) * scale});
+    list.push_back(toDevicePixels(area));
   }
   return list;
 }
@@ -94,22 +92,23 @@ void activateForeign(windowHandle window) {
 
 struct pendingSize {
   GtkWidget* Window;
-  int Width, Height;
+  int Width, Height;  // device pixels
 };
 
 gboolean applySize(gpointer data) {
   std::unique_ptr<pendingSize> size(static_cast<pendingSize*>(data));
-  gtk_window_resize(GTK_WINDOW(size->Window), std::max(1, size->Width), std::max(1, size->Height));
+  const GdkRectangle area = toLogicalPixels({0, 0, size->Width, size->Height});
+  gtk_window_resize(GTK_WINDOW(size->Window), std::max(1, area.width), std::max(1, area.height));
   return G_SOURCE_REMOVE;
 }
 
-// The daemon may resize the window it gave us; the resize itself belongs on the main thread.
+// The daemon may resize the window it gave us; the resize itself, and reading GDK's scale for it,
+// belong on the main thread.
 void followSize(GtkWidget* window, windowHandle parent) {
-  const int scale = windowScale();
   watchForeignWindow(
       parent, [] {},
-      [window, scale](int width, int height) {
-        g_idle_add(applySize, new pendingSize{window, width / scale, height / scale});
+      [window](int width, int height) {
+        g_idle_add(applySize, new pendingSize{window, width, height});
       });
 }
 
@@ -158,9 +157,9 @@ rect gtkPlatform::workArea(windowHandle nearWindow) {
     if (GdkMonitor* primary = display ? gdk_display_get_primary_monitor(display) : nullptr) {
       GdkRectangle area;
       gdk_monitor_get_geometry(primary, &area);
-      const int scale = gdk_monitor_get_scale_factor(primary);
-      x = area.x * scale;
-      y = area.y * scale;
+      const rect device = toDevicePixels(area);
+      x = device.Left;
+      y = device.Top;
     }
   }
   const std::optional<rect> nearest = nearestTo(knownMonitors(), {x, y});

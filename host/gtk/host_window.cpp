@@ -51,14 +51,12 @@ bool onXWayland() {
 
 // The index of the GDK monitor that is exactly the rectangle (device pixels), or -1. A monitor
 // GDK does not know (part of a split output) has none.
-int gdkMonitorAt(const rect& monitor, int scale) {
+int gdkMonitorAt(const rect& monitor) {
   GdkDisplay* display = gdk_display_get_default();
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
     GdkRectangle area;
     gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
-    if (area.x * scale == monitor.Left && area.y * scale == monitor.Top &&
-        area.width * scale == monitor.width() && area.height * scale == monitor.height())
-      return i;
+    if (toDevicePixels(area) == monitor) return i;
   }
   return -1;
 }
@@ -99,11 +97,10 @@ GtkWidget* monitorWindow(const rect& monitor) {
   gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
   gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
-  const int scale = windowScale();
-  const int width = int(monitor.width()), height = int(monitor.height());
-  gtk_window_move(GTK_WINDOW(window), monitor.Left / scale, monitor.Top / scale);
-  gtk_window_set_default_size(GTK_WINDOW(window), width / scale, height / scale);
-  gtk_window_resize(GTK_WINDOW(window), width / scale, height / scale);
+  const GdkRectangle area = toLogicalPixels(monitor);
+  gtk_window_move(GTK_WINDOW(window), area.x, area.y);
+  gtk_window_set_default_size(GTK_WINDOW(window), area.width, area.height);
+  gtk_window_resize(GTK_WINDOW(window), area.width, area.height);
 
   if (unmanaged) return window;
 
@@ -111,7 +108,7 @@ GtkWidget* monitorWindow(const rect& monitor) {
   // monitor, above its panels: on Wayland, where a client cannot place its windows, that is the
   // only way onto a given output. A monitor GDK does not know (part of a split X output) would be
   // filled whole, so it keeps the plain placement.
-  const int index = gdkMonitorAt(monitor, scale);
+  const int index = gdkMonitorAt(monitor);
   if (index >= 0)
     gtk_window_fullscreen_on_monitor(GTK_WINDOW(window),
                                      gdk_display_get_default_screen(gdk_display_get_default()), index);
@@ -121,8 +118,8 @@ GtkWidget* monitorWindow(const rect& monitor) {
 GtkWidget* embeddedWindow(std::uint64_t parent, int width, int height) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
   paintBlack(window);
-  const int scale = windowScale();
-  gtk_window_set_default_size(GTK_WINDOW(window), std::max(1, width / scale), std::max(1, height / scale));
+  const GdkRectangle area = toLogicalPixels({0, 0, width, height});
+  gtk_window_set_default_size(GTK_WINDOW(window), std::max(1, area.width), std::max(1, area.height));
   gtk_widget_realize(window);
   GdkWindow* own = gtk_widget_get_window(window);
   gdk_x11_window_set_frame_sync_enabled(own, FALSE);
@@ -141,7 +138,6 @@ GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& 
   gtk_window_set_title(GTK_WINDOW(window), title.c_str());
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-  const int scale = windowScale();
   if (!onX()) {
     // A Wayland compositor adds its own caption and borders outside the size asked for, and says
     // nothing of their size; a caption of our own keeps the outer size the one asked for.
@@ -161,9 +157,10 @@ GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& 
     gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(flat),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
-  gtk_widget_set_size_request(window, width / scale, height / scale);
-  gtk_window_set_default_size(GTK_WINDOW(window), width / scale, height / scale);
-  gtk_window_move(GTK_WINDOW(window), x / scale, y / scale);
+  const GdkRectangle area = toLogicalPixels({x, y, x + width, y + height});
+  gtk_widget_set_size_request(window, area.width, area.height);
+  gtk_window_set_default_size(GTK_WINDOW(window), area.width, area.height);
+  gtk_window_move(GTK_WINDOW(window), area.x, area.y);
   g_object_set(gtk_widget_get_settings(window), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   gtk_widget_realize(window);
   if (owner != 0) {
@@ -249,14 +246,25 @@ int windowScale() {
   return scale > 0 ? scale : 1;
 }
 
-rect workAreaAt(int x, int y) {
+rect toDevicePixels(const GdkRectangle& logical) {
   const int scale = windowScale();
+  return {logical.x * scale, logical.y * scale, (logical.x + logical.width) * scale,
+          (logical.y + logical.height) * scale};
+}
+
+GdkRectangle toLogicalPixels(const rect& device) {
+  const int scale = windowScale();
+  return {device.Left / scale, device.Top / scale, int(device.width()) / scale, int(device.height()) / scale};
+}
+
+rect workAreaAt(int x, int y) {
   GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x / scale, y / scale);
+  const GdkRectangle point = toLogicalPixels({x, y, x, y});
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point.x, point.y);
   GdkRectangle area{fallbackMonitor.Left, fallbackMonitor.Top, int(fallbackMonitor.width()),
                     int(fallbackMonitor.height())};
   if (monitor) gdk_monitor_get_workarea(monitor, &area);
-  return {area.x * scale, area.y * scale, (area.x + area.width) * scale, (area.y + area.height) * scale};
+  return toDevicePixels(area);
 }
 
 }  // namespace tetsumado::gtk

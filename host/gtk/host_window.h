@@ -46,8 +46,13 @@ void hidePointer(GtkWidget* widget);
 // The system DPI as GTK reports it for the default screen, in device pixels (96 when unknown).
 unsigned systemDpi();
 
-// GTK's window scale: logical pixels of a GtkWindow per device pixel.
+// GTK's window scale: device pixels per logical pixel of a GtkWindow, the primary monitor's.
 int windowScale();
+
+// GDK measures monitors and places windows in logical pixels; the host's rectangles are in device
+// pixels. Every conversion between the two goes through these, at windowScale().
+rect toDevicePixels(const GdkRectangle& logical);
+GdkRectangle toLogicalPixels(const rect& device);
 
 // The work area of the monitor that holds the point (device pixels).
 rect workAreaAt(int x, int y);

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "host_window.h"
 #include "input_watch.h"
 
 namespace tetsumado::gtk {
@@ -89,7 +90,7 @@ void note(const GdkEvent* event) {
   }
   double x = 0, y = 0;
   if (!toplevelPosition(event, top, x, y)) return;
-  const int scale = gdk_window_get_scale_factor(top);
+  const int scale = windowScale();
   const rect& monitor = found->second;
   shows.Trail.seen(reinterpret_cast<std::uintptr_t>(top),
                    {std::int32_t(monitor.Left + std::int64_t(x * scale)),

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "recording_platform.h"
 #include "user_texts.h"
 
@@ -210,7 +212,7 @@ TEST(Preview, FillsTheParentWithOneCarAndWatchesItBeforeTheView) {
                                                    .PointerHidden = false,
                                                    .TopmostUntilActivated = false,
                                                    .FollowsParentSize = false}));
-  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&dim=35"));
+  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&dim=35&seat=0"));
 }
 
 TEST(Preview, EndsWhenTheParentIsGone) {
@@ -358,8 +360,15 @@ INSTANTIATE_TEST_SUITE_P(
         hackCase{"leftMonitor", {0, 0, 1920, 1080}, "cars=1&carset=1&clock=12&dim=35&seat=0"},
         hackCase{"middleMonitor", {1920, 0, 3840, 1080}, "cars=1&carset=5&clock=12&dim=35&seat=1"},
         hackCase{"rightMonitor", {3840, 0, 5760, 1080}, "cars=1&carset=11&clock=12&dim=35&seat=2"},
-        hackCase{"overTwoMonitorsLeavesTheCarsToThePage", {0, 0, 3840, 1080}, "clock=12&dim=35"},
-        hackCase{"partOfAMonitorLeavesTheCarsToThePage", {100, 100, 900, 700}, "clock=12&dim=35"}),
+        hackCase{"overTwoMonitorsIsATrainOfItsOwn",
+                 {0, 0, 3840, 1080},
+                 "cars=2&carset=1%2C11&clock=12&dim=35&seat=0"},
+        hackCase{"overThreeMonitorsIsATrainOfItsOwn",
+                 {0, 0, 5760, 1080},
+                 "cars=3&carset=1%2C5%2C11&clock=12&dim=35&seat=0"},
+        hackCase{"partOfAMonitorIsATrainOfItsOwn",
+                 {100, 100, 900, 700},
+                 "cars=1&carset=1&clock=12&dim=35&seat=0"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Hack, AWindowThatIsGoneStillGetsAViewWhileItsWatcherEndsUs) {
@@ -369,7 +378,7 @@ TEST(Hack, AWindowThatIsGoneStillGetsAViewWhileItsWatcherEndsUs) {
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "windowRect 4194305",
                                       "clientRect 4194305", "createWindow 101", "startBackground",
                                       "newView 101", "loop"));
-  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html"));
+  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&seat=0"));
 }
 
 TEST(Hack, AtADeskOpensAWindowOfItsOwnWithTheCommandLinesChoices) {
@@ -387,8 +396,42 @@ TEST(Hack, AtADeskOpensAWindowOfItsOwnWithTheCommandLinesChoices) {
                                                    .TopmostUntilActivated = false,
                                                    .FollowsParentSize = false}));
   // Brightness past its limit is cleaned as a saved one would be.
-  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?dim=80"));
+  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&dim=80&seat=0"));
   EXPECT_TRUE(host.Background.empty());
+}
+
+// The host decides every window's panels: no train page is left to choose its own.
+TEST(TrainPages, AreHandedTheirPanelsInEveryMode) {
+  const auto hackIn = [](windowHandle window) {
+    return [window](recordingPlatform& host) {
+      runHack(host, pages, {.Window = window, .CarSeed = 0, .Dim = std::nullopt, .Clock = std::nullopt});
+    };
+  };
+  const struct {
+    const char* Mode;
+    std::function<void(recordingPlatform&)> Run;
+  } modes[] = {
+      {"show", [](recordingPlatform& host) { runFull(host, pages); }},
+      {"preview", [](recordingPlatform& host) { runPreview(host, pages, 0x400001); }},
+      {"hack at a desk", hackIn(0)},
+      {"hack in a daemon's window", hackIn(0x400001)},
+      {"hack over the root window", hackIn(0x400002)},
+      {"hack in a window already gone", hackIn(0x400003)},
+  };
+  for (const auto& mode : modes) {
+    recordingPlatform host;
+    host.Monitors = threeMonitors;
+    host.Windows[0x400001] = {100, 100, 900, 700};
+    host.Windows[0x400002] = {0, 0, 5760, 1080};
+    mode.Run(host);
+    ASSERT_FALSE(host.Addresses.empty()) << mode.Mode;
+    for (const std::string& address : host.Addresses) {
+      std::vector<std::string> keys;
+      for (std::size_t at = address.find('?'); at != std::string::npos; at = address.find('&', at + 1))
+        keys.push_back(address.substr(at + 1, address.find('=', at) - at - 1));
+      EXPECT_THAT(keys, ::testing::IsSupersetOf({"cars", "carset", "seat"})) << mode.Mode << ": " << address;
+    }
+  }
 }
 
 TEST(Launch, StartsTheModeTheCommandLineAskedFor) {

@@ -32,6 +32,35 @@ TEST(CarsPerMonitor, RoundsHalvesUp) {
   EXPECT_EQ(carsPerMonitor({0, 0, 2879, 1080}), 1);
 }
 
+// The train page's own rule, for a page opened by hand, gives the same counts (its options test).
+TEST(PanelsAcross, CountsSixteenByNineSharesUpToTheMost) {
+  const struct {
+    rect Area;
+    int Most, Panels;
+  } cases[] = {
+      {{0, 0, 1600, 900}, 6, 1},  {{0, 0, 3200, 900}, 6, 2},  {{0, 0, 4800, 900}, 6, 3},
+      {{0, 0, 2100, 900}, 6, 1},  {{0, 0, 2400, 900}, 6, 2},  {{0, 0, 2399, 900}, 6, 1},
+      {{0, 0, 1920, 1080}, 6, 1}, {{0, 0, 900, 1600}, 6, 1},  {{0, 0, 16000, 900}, 6, 6},
+      {{0, 0, 0, 0}, 6, 1},       {{0, 0, 7680, 1080}, 6, 4}, {{0, 0, 7680, 1080}, 3, 3},
+      {{0, 0, 3840, 1080}, 1, 1}, {{10, 10, 0, 0}, 6, 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(panelsAcross(c.Area, c.Most), c.Panels)
+        << c.Area.width() << "x" << c.Area.height() << " up to " << c.Most;
+}
+
+TEST(WindowCars, MakesATrainOfItsOwnFromTheFrontCar) {
+  const std::array<int, 9> order{8, 3, 0, 5, 1, 2, 4, 6, 7};
+  EXPECT_EQ(windowCars({0, 0, 1280, 720}, mostPanelsPerWindow, order),
+            (monitorCars{{0, 0, 1280, 720}, {1}, 0}));
+  EXPECT_EQ(windowCars({0, 0, 3840, 1080}, mostPanelsPerWindow, order),
+            (monitorCars{{0, 0, 3840, 1080}, {1, 11}, 0}));
+  EXPECT_EQ(windowCars({100, 0, 7780, 1080}, mostPanelsPerWindow, order),
+            (monitorCars{{100, 0, 7780, 1080}, {1, 5, 10, 11}, 0}));
+  EXPECT_EQ(windowCars({0, 0, 3840, 1080}, 1, order), (monitorCars{{0, 0, 3840, 1080}, {1}, 0}));
+  EXPECT_EQ(windowCars({}, mostPanelsPerWindow, order), (monitorCars{{}, {1}, 0}));
+}
+
 TEST(PickCars, PutsTheFrontCarLeftAndTheLastCarRight) {
   const std::array<int, 9> order{8, 3, 0, 5, 1, 2, 4, 6, 7};
   EXPECT_THAT(pickCars(0, order), ElementsAre(1));

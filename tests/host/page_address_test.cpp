@@ -13,6 +13,13 @@ TEST(FileURL, BuildsTheShowAddressFromAWindowsPath) {
             "?cars=2&carset=1%2C5&clock=12&dim=20&seat=0");
 }
 
+TEST(WithCars, HandsThePageItsPanelsBesideTheSettings) {
+  const queryValues values = withCars({{"dim", {"20"}}, {"cars", {"9"}}}, {{0, 0, 3840, 1080}, {5, 8}, 3});
+  EXPECT_EQ(encodeQuery(values), "cars=2&carset=5%2C8&dim=20&seat=3");
+  EXPECT_EQ(carNumbers({1, 6, 11}), "1,6,11");
+  EXPECT_EQ(carNumbers({}), "");
+}
+
 TEST(FileURL, EscapesThePathByteByByte) {
   struct row {
     const char* Path;

@@ -1,6 +1,16 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readInt, readDecimal, readOptions, panelCount, carList, CARS } from '../../pages/train/src/options.js';
+import { readFileSync } from 'node:fs';
+import {
+  readInt,
+  readDecimal,
+  readOptions,
+  panelCount,
+  panelTotal,
+  carList,
+  CARS,
+  MAX_PANELS,
+} from '../../pages/train/src/options.js';
 
 test('whole numbers and decimals are read up to the first other character', () => {
   for (const [text, want] of [['3', 3], [' 3', 3], ['+4', 4], ['-5', -5], ['2.7', 2], ['3x', 3], ['x3', NaN], ['', NaN], ['- 3', NaN], ['9'.repeat(400), NaN]]) {
@@ -120,4 +130,37 @@ test('more panels than cars repeat middle cars instead of running dry', () => {
   const cars = carList(14, readOptions(''));
   assert.equal(cars.length, 14);
   assert.deepEqual([cars[0], cars[13]], [1, 11]);
+});
+
+test('the panels the host hands over are shown as handed, whatever the window and without drawing', () => {
+  const noDraw = () => assert.fail('a page given its cars drew middle cars itself');
+  // [query the host writes, window width, height, panels, cars, seat]
+  const rows = [
+    ['cars=1&carset=1&seat=0', 1920, 1080, 1, [1], 0],
+    ['cars=1&carset=1&seat=0', 3840, 1080, 1, [1], 0],
+    ['cars=2&carset=8%2C11&seat=1', 1920, 1080, 2, [8, 11], 1],
+    ['cars=3&carset=1%2C5%2C11&clock=12&dim=35&seat=0', 800, 450, 3, [1, 5, 11], 0],
+    ['cars=2&carset=11%2C1&seat=10', 0, 0, 2, [11, 1], 10],
+  ];
+  for (const [query, w, h, total, cars, seat] of rows) {
+    const o = readOptions(query);
+    assert.equal(panelTotal(o, w, h), total, `${query} at ${w}x${h}`);
+    assert.deepEqual(carList(total, o, noDraw), cars, query);
+    assert.equal(o.SEAT, seat, query);
+  }
+});
+
+test('a page opened by hand chooses its panels from the shape of its window', () => {
+  for (const [w, h, want] of [[1600, 900, 1], [3200, 900, 2], [2400, 900, 2], [16000, 900, 6]]) {
+    const o = readOptions('');
+    assert.equal(panelTotal(o, w, h), want, `${w}x${h}`);
+    assert.equal(panelTotal(o, w, h), panelCount(w, h), `${w}x${h}`);
+  }
+});
+
+test('the length of the train and the most panels of a window agree with the host', () => {
+  const header = (name) => readFileSync(new URL(`../../host/core/${name}`, import.meta.url), 'utf8');
+  const constant = (text, name) => Number(new RegExp(`constexpr int ${name} = (\\d+);`).exec(text)?.[1]);
+  assert.equal(constant(header('cars.h'), 'CARS'), CARS);
+  assert.equal(constant(header('geometry.h'), 'mostPanelsPerWindow'), MAX_PANELS);
 });

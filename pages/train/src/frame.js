@@ -2,7 +2,7 @@
 // This is the only module that looks at the document and the window.
 
 import { getState } from './clock.js';
-import { readOptions, panelCount, carList } from './options.js';
+import { readOptions, panelTotal, carList } from './options.js';
 import { placement, transformOf, driftOffset } from './layout.js';
 import { updateHeader } from './header.js';
 import { updateBody, animateBodies, bodiesStillFor, shownSweep } from './body.js';
@@ -53,7 +53,7 @@ function makePanel(pos, car) {
 }
 
 export function build() {
-  const N = OPTS.cars ?? panelCount(innerWidth, innerHeight);
+  const N = panelTotal(OPTS, innerWidth, innerHeight);
   if (panels.length === N) return;
   const stage = document.getElementById('stage');
   stage.replaceChildren();

@@ -3,6 +3,8 @@
 
 import { TYPES } from './screens.js';
 
+// The train's length and a window's most panels: the host says the same (host/core/cars.h,
+// geometry.h), and a test holds the two equal.
 export const CARS = 11;
 export const MAX_PANELS = 6;
 // A count typed into an address by hand is still held to a window's worth of displays.
@@ -71,6 +73,20 @@ export function readOptions(search) {
   return { DIM, CLOCK12, cars, carset: carset.length ? carset : null, hasCar, base, SEAT, screen };
 }
 
+// How many panels the window shows: the host's count, else (a page opened by hand) its shape's.
+export function panelTotal(opts, w, h) {
+  return opts.cars ?? panelCount(w, h);
+}
+
+// Car numbers of N panels, left to right: the host's, else (a page opened by hand) the page's own.
+export function carList(N, opts, random = Math.random) {
+  if (opts.carset) return Array.from({ length: N }, (_, i) => opts.carset[i % opts.carset.length]);
+  return ownCarList(N, opts, random);
+}
+
+// The host hands every page it opens its panels (cars, carset, seat). What follows is only for a
+// page opened by hand without them: it decides from the window's shape and the car option.
+
 // One panel per 16:9 share of the window, halves rounding up, 1 to 6.
 export function panelCount(w, h) {
   const shares = (w * 9) / (h * 16);
@@ -78,9 +94,7 @@ export function panelCount(w, h) {
   return Math.min(MAX_PANELS, Math.max(1, Math.floor(shares + 0.5)));
 }
 
-// Car numbers of N panels, left to right.
-export function carList(N, opts, random = Math.random) {
-  if (opts.carset) return Array.from({ length: N }, (_, i) => opts.carset[i % opts.carset.length]);
+function ownCarList(N, opts, random) {
   if (opts.hasCar) return Array.from({ length: N }, (_, i) => ((opts.base - 1 + i) % CARS) + 1);
   if (N === 1) return [1];
   // Front car on the left, last car on the right, random middle cars in order between.
