@@ -5,6 +5,7 @@
 
 #include "recording_platform.h"
 #include "user_texts.h"
+#include "window_spec_builder.h"
 
 namespace tetsumado {
 namespace {
@@ -13,6 +14,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::processEnded;
 using testing::recordingPlatform;
+using testing::windowOf;
 
 const hostPages pages{"TRAIN", "SETTINGS"};
 
@@ -23,13 +25,8 @@ TEST(FullShow, DoesEverythingInOrderForOneMonitor) {
   EXPECT_THAT(host.Calls,
               ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "monitors", "carOrder",
                           "createWindow 101", "newView 101", "startBackground", "loop"));
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::show,
-                                                   .Bounds = {0, 0, 1920, 1080},
-                                                   .Parent = 0,
-                                                   .Title = "",
-                                                   .PointerHidden = true,
-                                                   .TopmostUntilActivated = false,
-                                                   .FollowsParentSize = false}));
+  EXPECT_THAT(host.Created,
+              ElementsAre(windowSpec(windowOf(windowKind::show).at({0, 0, 1920, 1080}).pointerHidden())));
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&seat=0"));
 }
 
@@ -203,13 +200,8 @@ TEST(Preview, FillsTheParentWithOneCarAndWatchesItBeforeTheView) {
   EXPECT_THAT(host.Calls,
               ElementsAre("clientRect 5678", "createWindow 101", "startBackground", "loadSettings",
                           "writeAsset tetsumado.html TRAIN", "newView 101", "loop"));
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::preview,
-                                                   .Bounds = {0, 0, 152, 114},
-                                                   .Parent = 5678,
-                                                   .Title = "",
-                                                   .PointerHidden = false,
-                                                   .TopmostUntilActivated = false,
-                                                   .FollowsParentSize = false}));
+  EXPECT_THAT(host.Created,
+              ElementsAre(windowSpec(windowOf(windowKind::preview).at({0, 0, 152, 114}).under(5678))));
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&dim=35"));
 }
 
@@ -232,13 +224,11 @@ TEST(Preview, EndsWhenTheParentIsGone) {
 // The settings dialog as runConfig makes it: topmost until first activated, at bounds, owned by
 // owner.
 windowSpec settingsDialog(rect bounds, windowHandle owner) {
-  return {.Kind = windowKind::dialog,
-          .Bounds = bounds,
-          .Parent = owner,
-          .Title = "Kiriwa Line Tetsumado Saver",
-          .PointerHidden = false,
-          .TopmostUntilActivated = true,
-          .FollowsParentSize = false};
+  return windowOf(windowKind::dialog)
+      .at(bounds)
+      .under(owner)
+      .titled("Kiriwa Line Tetsumado Saver")
+      .topmostUntilActivated();
 }
 
 TEST(Dialog, OpensCentredOverItsOwnerAndDisablesIt) {
@@ -335,13 +325,9 @@ TEST_P(HackInAWindow, FillsTheDaemonsWindowAndFollowsIt) {
                                       "monitors", "clientRect 4194305", "createWindow 101", "startBackground",
                                       "newView 101", "loop"));
   const rect area{0, 0, int(c.DaemonWindow.width()), int(c.DaemonWindow.height())};
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::preview,
-                                                   .Bounds = area,
-                                                   .Parent = 0x400001,
-                                                   .Title = "",
-                                                   .PointerHidden = false,
-                                                   .TopmostUntilActivated = false,
-                                                   .FollowsParentSize = true}));
+  EXPECT_THAT(
+      host.Created,
+      ElementsAre(windowSpec(windowOf(windowKind::preview).at(area).under(0x400001).followsParentSize())));
   EXPECT_THAT(host.Addresses, ElementsAre(std::string("file:///data/tetsumado.html?") + c.Query));
   // The daemon owns input: the one watcher is the window's.
   ASSERT_EQ(host.Background.size(), 1u);
@@ -379,13 +365,9 @@ TEST(Hack, AtADeskOpensAWindowOfItsOwnWithTheCommandLinesChoices) {
   runHack(host, pages, {.Window = 0, .CarSeed = 0, .Dim = 90, .Clock = "24"});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "createWindow 101",
                                       "newView 101", "loop"));
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::desk,
-                                                   .Bounds = {0, 0, 1280, 720},
-                                                   .Parent = 0,
-                                                   .Title = "Kiriwa Line Tetsumado",
-                                                   .PointerHidden = false,
-                                                   .TopmostUntilActivated = false,
-                                                   .FollowsParentSize = false}));
+  EXPECT_THAT(host.Created,
+              ElementsAre(windowSpec(
+                  windowOf(windowKind::desk).at({0, 0, 1280, 720}).titled("Kiriwa Line Tetsumado"))));
   // Brightness past its limit is cleaned as a saved one would be.
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?dim=80"));
   EXPECT_TRUE(host.Background.empty());
