@@ -21,7 +21,7 @@ const hostPages pages{"TRAIN", "SETTINGS"};
 TEST(FullShow, DoesEverythingInOrderForOneMonitor) {
   recordingPlatform host;
   host.Monitors = {{0, 0, 1920, 1080}};
-  runFull(host, pages);
+  runFull(host, host, pages);
   EXPECT_THAT(host.Calls,
               ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "monitors", "carOrder",
                           "createWindow 101", "newView 101", "startBackground", "loop"));
@@ -45,7 +45,7 @@ TEST_P(FullShowLayout, GivesEachMonitorOneWindowAndItsShareOfTheCars) {
   recordingPlatform host;
   host.Monitors = c.Reported;
   host.Order = c.Order;
-  runFull(host, pages);
+  runFull(host, host, pages);
   std::vector<rect> made;
   for (const windowSpec& wanted : host.Created) {
     EXPECT_EQ(wanted.Kind, windowKind::show);
@@ -120,7 +120,7 @@ TEST(FullShow, PassesTheSavedSettingsToEveryWindow) {
   recordingPlatform host;
   host.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
   host.Saved = {20, "12"};
-  runFull(host, pages);
+  runFull(host, host, pages);
   EXPECT_THAT(host.Addresses,
               ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&clock=12&dim=20&seat=0",
                           "file:///data/tetsumado.html?cars=1&carset=11&clock=12&dim=20&seat=1"));
@@ -130,7 +130,7 @@ TEST(FullShow, GoesOnWhenWebViewsCannotBeCreated) {
   recordingPlatform host;
   host.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
   host.ViewsReady = false;
-  runFull(host, pages);
+  runFull(host, host, pages);
   EXPECT_EQ(host.Created.size(), 2u);
   EXPECT_THAT(host.Calls, ::testing::IsSupersetOf({"startBackground", "loop"}));
   EXPECT_EQ(host.Calls.back(), "loop");
@@ -143,7 +143,7 @@ TEST(NoWebView, EveryModeSaysWhatIsMissing) {
     recordingPlatform host;
     host.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
     host.ViewsReady = false;
-    runFull(host, pages);
+    runFull(host, host, pages);
     EXPECT_THAT(host.Reasons, ElementsAre("101: " + runtimeMissingLines(), "102: " + runtimeMissingLines()));
     EXPECT_EQ(
         runtimeMissingLines(),
@@ -155,7 +155,7 @@ TEST(NoWebView, EveryModeSaysWhatIsMissing) {
     recordingPlatform host;
     host.Windows[5678] = {0, 0, 152, 114};
     host.ViewsReady = false;
-    runPreview(host, pages, 5678);
+    runPreview(host, host, pages, 5678);
     EXPECT_THAT(host.Reasons, ElementsAre("101: Needs the WebView2 Runtime."));
     EXPECT_EQ(host.Calls.back(), "loop");
   }
@@ -163,7 +163,7 @@ TEST(NoWebView, EveryModeSaysWhatIsMissing) {
     recordingPlatform host;
     host.WorkAreas[0] = {0, 0, 1920, 1080};
     host.ViewsReady = false;
-    EXPECT_THROW(runConfig(host, pages, 0), processEnded);
+    EXPECT_THROW(runConfig(host, host, pages, 0), processEnded);
     EXPECT_THAT(host.Calls, ::testing::IsSupersetOf({"newView 101 with callback", "showNotice 101", "quit"}));
     EXPECT_EQ(host.Calls.back(), "quit");
     ASSERT_EQ(host.Notices.size(), 1u);
@@ -183,11 +183,11 @@ TEST(MemoryPages, OpenByTheMemorySchemeInEveryMode) {
   };
   memoryHost full;
   full.Monitors = {{0, 0, 1920, 1080}};
-  runFull(full, pages);
+  runFull(full, full, pages);
   memoryHost dialog;
   dialog.WorkAreas[0] = {0, 0, 1920, 1080};
   dialog.Saved = {35, "12"};
-  runConfig(dialog, pages, 0);
+  runConfig(dialog, dialog, pages, 0);
   EXPECT_THAT(full.Addresses, ElementsAre("tetsumado-page:///tetsumado.html?cars=1&carset=1&seat=0"));
   EXPECT_THAT(dialog.Addresses, ElementsAre("tetsumado-page:///settings.html?clock=12&dim=35"));
 }
@@ -196,7 +196,7 @@ TEST(Preview, FillsTheParentWithOneCarAndWatchesItBeforeTheView) {
   recordingPlatform host;
   host.Windows[5678] = {40, 30, 192, 144};
   host.Saved = {35, "24"};
-  runPreview(host, pages, 5678);
+  runPreview(host, host, pages, 5678);
   EXPECT_THAT(host.Calls,
               ElementsAre("clientRect 5678", "createWindow 101", "startBackground", "loadSettings",
                           "writeAsset tetsumado.html TRAIN", "newView 101", "loop"));
@@ -209,7 +209,7 @@ TEST(Preview, EndsWhenTheParentIsGone) {
   recordingPlatform host;
   host.Windows[5678] = {0, 0, 152, 114};
   host.ParentAlive = {true, true, false};
-  runPreview(host, pages, 5678);
+  runPreview(host, host, pages, 5678);
   ASSERT_EQ(host.Background.size(), 1u);
   host.Calls.clear();
   try {
@@ -237,7 +237,7 @@ TEST(Dialog, OpensCentredOverItsOwnerAndDisablesIt) {
   host.WorkAreas[0] = {0, 0, 1920, 1040};
   host.WorkAreas[1234] = {0, 0, 1920, 1040};
   host.Saved = {35, "12"};
-  runConfig(host, pages, 1234);
+  runConfig(host, host, pages, 1234);
   EXPECT_THAT(host.Calls, ElementsAre("writeAsset tetsumado.html TRAIN", "writeAsset settings.html SETTINGS",
                                       "systemDpi", "windowRect 1234", "workArea 1234", "createWindow 101",
                                       "bringToFront 101", "darkCaption 101", "loadSettings",
@@ -252,7 +252,7 @@ TEST(Dialog, WithoutOwnerCentresOnThePrimaryWorkAreaAtTheSystemDpi) {
   recordingPlatform host;
   host.WorkAreas[0] = {0, 0, 3840, 2160};
   host.Dpi = 144;
-  runConfig(host, pages, 0);
+  runConfig(host, host, pages, 0);
   EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("Owner"))));
   EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("disableWindow"))));
   EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
@@ -263,7 +263,7 @@ TEST(Dialog, WithoutOwnerCentresOnThePrimaryWorkAreaAtTheSystemDpi) {
 TEST(Dialog, AnOwnerThatIsNoWindowFallsBackToThePrimaryWorkAreaButStaysOwner) {
   recordingPlatform host;
   host.WorkAreas[0] = {0, 0, 1920, 1080};
-  runConfig(host, pages, 999);
+  runConfig(host, host, pages, 999);
   EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
   EXPECT_THAT(host.Created, ElementsAre(settingsDialog({660, 120, 1260, 960}, 999)));
   // Still its owner, so the platform disables it while the dialog is up.
@@ -286,7 +286,7 @@ TEST(Dialog, IsNeverLargerThanItsWorkArea) {
     recordingPlatform host;
     host.WorkAreas[0] = c.Work;
     host.Dpi = c.Dpi;
-    runConfig(host, pages, 0);
+    runConfig(host, host, pages, 0);
     EXPECT_THAT(host.Created, ElementsAre(settingsDialog(c.Bounds, 0)))
         << c.Work.Right << "x" << c.Work.Bottom;
   }
@@ -295,7 +295,7 @@ TEST(Dialog, IsNeverLargerThanItsWorkArea) {
 TEST(Dialog, SavesAndClosesThroughItsMessageCallback) {
   recordingPlatform host;
   host.WorkAreas[0] = {0, 0, 1920, 1080};
-  runConfig(host, pages, 0);
+  runConfig(host, host, pages, 0);
   ASSERT_EQ(host.Callbacks.count(101), 1u);
   host.Calls.clear();
   EXPECT_THROW(host.Callbacks[101](R"({"action":"save","dim":35,"clock":"12"})"), processEnded);
@@ -320,7 +320,7 @@ TEST_P(HackInAWindow, FillsTheDaemonsWindowAndFollowsIt) {
   host.Monitors = threeMonitors;
   host.Windows[0x400001] = c.DaemonWindow;
   host.Saved = {35, "24"};
-  runHack(host, pages, {.Window = 0x400001, .CarSeed = 29'000'000, .Dim = std::nullopt, .Clock = "12"});
+  runHack(host, host, pages, {.Window = 0x400001, .CarSeed = 29'000'000, .Dim = std::nullopt, .Clock = "12"});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "windowRect 4194305",
                                       "monitors", "clientRect 4194305", "createWindow 101", "startBackground",
                                       "newView 101", "loop"));
@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Hack, AWindowThatIsGoneStillGetsAViewWhileItsWatcherEndsUs) {
   recordingPlatform host;
   host.Monitors = threeMonitors;
-  runHack(host, pages, {.Window = 0x400001, .CarSeed = 1, .Dim = std::nullopt, .Clock = std::nullopt});
+  runHack(host, host, pages, {.Window = 0x400001, .CarSeed = 1, .Dim = std::nullopt, .Clock = std::nullopt});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "windowRect 4194305",
                                       "clientRect 4194305", "createWindow 101", "startBackground",
                                       "newView 101", "loop"));
@@ -362,7 +362,7 @@ TEST(Hack, AtADeskOpensAWindowOfItsOwnWithTheCommandLinesChoices) {
   recordingPlatform host;
   host.Monitors = threeMonitors;
   host.Saved = {35, "12"};
-  runHack(host, pages, {.Window = 0, .CarSeed = 0, .Dim = 90, .Clock = "24"});
+  runHack(host, host, pages, {.Window = 0, .CarSeed = 0, .Dim = 90, .Clock = "24"});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "createWindow 101",
                                       "newView 101", "loop"));
   EXPECT_THAT(host.Created,
@@ -376,25 +376,25 @@ TEST(Hack, AtADeskOpensAWindowOfItsOwnWithTheCommandLinesChoices) {
 TEST(Launch, StartsTheModeTheCommandLineAskedFor) {
   {
     recordingPlatform host;
-    EXPECT_EQ(runLaunch(host, pages, {launchMode::full, 0}), 0);
+    EXPECT_EQ(runLaunch(host, host, pages, {launchMode::full, 0}), 0);
     ASSERT_FALSE(host.Created.empty());
     EXPECT_EQ(host.Created.front().Kind, windowKind::show);
   }
   {
     recordingPlatform host;
-    EXPECT_EQ(runLaunch(host, pages, {launchMode::preview, 77}), 0);
+    EXPECT_EQ(runLaunch(host, host, pages, {launchMode::preview, 77}), 0);
     EXPECT_EQ(host.Calls[0], "clientRect 77");
   }
   {
     recordingPlatform host;
-    EXPECT_EQ(runLaunch(host, pages, {launchMode::config, 5}), 0);
+    EXPECT_EQ(runLaunch(host, host, pages, {launchMode::config, 5}), 0);
     ASSERT_FALSE(host.Created.empty());
     EXPECT_EQ(host.Created.front().Kind, windowKind::dialog);
     EXPECT_EQ(host.Created.front().Parent, 5u);
   }
   {
     recordingPlatform host;
-    EXPECT_EQ(runLaunch(host, pages, {launchMode::none, 0}), 0);
+    EXPECT_EQ(runLaunch(host, host, pages, {launchMode::none, 0}), 0);
     EXPECT_TRUE(host.Calls.empty());
   }
 }
