@@ -1,10 +1,10 @@
 #pragma once
-// The seam between the modes (host/app) and an operating system (host/win32, host/gtk).
+// The seam between the modes (host/app) and an operating system (host/win32, host/gtk): windows,
+// web views and input. The files the program keeps go through the other seam, storage.h.
 //
 // How to implement it
-// - Derive from `platform` and implement every pure virtual function. The storage functions
-//   (writeAsset, loadSettings, saveSettings) and carOrder already have working defaults (the data
-//   folder of host/core and a fresh random order); a backend normally keeps them.
+// - Derive from `platform` and implement every pure virtual function. carOrder already has a
+//   working default (a fresh random order); a backend normally keeps it.
 // - Window handles are plain 64-bit integers (an HWND, an X window id, or an index into a table
 //   of your own); 0 always means "no window". Handles that come from the command line (the
 //   preview's parent, the dialog's owner) are foreign windows of another process.
@@ -17,9 +17,10 @@
 // - Everything runs on the main thread, except the task given to startBackground: that task calls
 //   only pointer, lastInputTick, waitInput, isWindow, sleepMs and exitProcess, so those six must be
 //   safe to call from a second thread while the main thread sits in loop(). The task never returns.
-// - Ending: exitProcess and quit end the process at once, without tearing windows down; they
-//   never return. loop() returns only when a host window is destroyed; the mode then returns and
-//   the entry returns 0.
+// - Ending: exitProcess and quit call endOfProgram (life.h: the log's last line, the pages' fallback
+//   folder removed), then end the process at once, without tearing windows down; they never
+//   return. loop() returns only when a host window is destroyed; the mode then returns and the
+//   program's life ends the process (runProgram).
 // - newView returns at once and never waits for the web engine: the view comes up while loop()
 //   runs, and several views come up side by side. What becomes of it arrives as viewNews (see
 //   below). The message callback, when given, receives each other text message the page posts,
@@ -29,7 +30,6 @@
 //   rest goes to the log (event_log.h).
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,7 +37,6 @@
 #include <vector>
 
 #include "geometry.h"
-#include "settings.h"
 
 namespace tetsumado {
 
@@ -76,13 +75,6 @@ struct windowSpec {
 struct notice {
   std::string Text;
   std::string Link;
-};
-
-// What became of a settings save: Saved, or the folder it should have gone to and the system's reason.
-struct saveOutcome {
-  bool Saved = true;
-  std::string Folder;
-  std::string Reason;
 };
 
 // Receives each web message, UTF-8; a message that is not text arrives as "".
@@ -137,7 +129,7 @@ class platform {
   virtual void darkCaption(windowHandle window) = 0;
 
   // Starts filling the window with a web view that opens address, and returns at once; told hears
-  // what becomes of it (see viewCallback). Its profile lives in dataDir()/"WebView2" (or the
+  // what becomes of it (see viewCallback). Its profile lives in the data folder's "WebView2" (or the
   // engine's equivalent). The page's own reports (drawn, resting) go to told, not to callback.
   virtual void newView(windowHandle window, const std::string& address, messageCallback callback,
                        viewCallback told) = 0;
@@ -175,19 +167,8 @@ class platform {
   // input, else (the readings are polled) after milliseconds.
   virtual void waitInput(std::uint32_t milliseconds) { sleepMs(milliseconds); }
 
-  // Storage; the defaults use the per-user data folder. writeAsset puts the pages where they can be
-  // read back (the data folder, else a fallback folder: see page_store.h) and returns the page's
-  // file, or an empty path when the pages can only be served from memory (memoryPageURL).
-  virtual std::filesystem::path writeAsset(std::string_view name, std::string_view bytes);
-  virtual settings loadSettings();
-  virtual saveOutcome saveSettings(const settings& value);
   // A random order of the numbers 0 to 8, different on every run.
   virtual std::array<int, 9> carOrder();
 };
-
-class pageStore;
-// The page store behind the default writeAsset, one per process (the backends remove its fallback
-// folder when the process ends).
-pageStore& processPages();
 
 }  // namespace tetsumado

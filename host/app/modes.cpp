@@ -198,9 +198,9 @@ void expectDialogView(platform& host, windowHandle dialog, const dialogHandle& p
 
 }  // namespace
 
-void runFull(platform& host, const hostPages& pages) {
-  const settings chosen = host.loadSettings();
-  const auto page = host.writeAsset("tetsumado.html", pages.Train);
+void runFull(platform& host, storage& files, const hostPages& pages) {
+  const settings chosen = files.loadSettings();
+  const auto page = files.writeAsset("tetsumado.html", pages.Train);
   const std::vector<rect> screens = orderMonitors(host.monitors());
   bool watching = false;
   for (const monitorCars& share : shareCars(screens, host.carOrder())) {
@@ -225,19 +225,19 @@ void runFull(platform& host, const hostPages& pages) {
   host.loop();
 }
 
-void runPreview(platform& host, const hostPages& pages, windowHandle parent) {
+void runPreview(platform& host, storage& files, const hostPages& pages, windowHandle parent) {
   const windowHandle window = windowInside(host, parent, false);
   // One panel, the front car: the preview's picture is too small for more.
-  const queryValues values = withCars(host.loadSettings().query(), windowCars({}, 1, randomCarOrder()));
-  const auto page = host.writeAsset("tetsumado.html", pages.Train);
+  const queryValues values = withCars(files.loadSettings().query(), windowCars({}, 1, randomCarOrder()));
+  const auto page = files.writeAsset("tetsumado.html", pages.Train);
   showTrainPage(host, window, pageURL(page, "tetsumado.html", values), textRoom::small);
   host.loop();
 }
 
-void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
+void runConfig(platform& host, storage& files, const hostPages& pages, windowHandle owner) {
   // The settings page's preview frame loads the train page beside it.
-  host.writeAsset("tetsumado.html", pages.Train);
-  const auto page = host.writeAsset("settings.html", pages.Settings);
+  files.writeAsset("tetsumado.html", pages.Train);
+  const auto page = files.writeAsset("settings.html", pages.Settings);
   size extent = dialogSize(host.systemDpi());
   const std::optional<rect> ownerRect = owner != 0 ? host.windowRect(owner) : std::nullopt;
   const rect work = host.workArea(ownerRect ? owner : 0);
@@ -257,11 +257,12 @@ void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
                                                  .FollowsParentSize = false});
   host.bringToFront(dialog);
   host.darkCaption(dialog);
-  const std::string address = pageURL(page, "settings.html", host.loadSettings().query());
+  const std::string address = pageURL(page, "settings.html", files.loadSettings().query());
   // An empty dialog helps nobody: without a view it says why, then ends as a closed dialog does.
   const auto progress = std::make_shared<dialogProgress>();
   host.newView(
-      dialog, address, [&host, dialog](std::string_view text) { actOnMessage(host, dialog, text); },
+      dialog, address,
+      [&host, &files, dialog](std::string_view text) { actOnMessage(host, files, dialog, text); },
       [&host, dialog, progress](const viewNews& news) {
         if (news.Event == viewEvent::pageFailed) {
           logEvent(windowName(dialog) + ": the page could not be shown: " + news.Detail);
@@ -299,13 +300,13 @@ void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
   host.loop();
 }
 
-void runHack(platform& host, const hostPages& pages, const hackScene& scene) {
-  settings chosen = host.loadSettings();
+void runHack(platform& host, storage& files, const hostPages& pages, const hackScene& scene) {
+  settings chosen = files.loadSettings();
   if (scene.Dim) chosen.Dim = *scene.Dim;
   if (scene.Clock) chosen.Clock = *scene.Clock;
   chosen.clean();
   queryValues values = chosen.query();
-  const auto page = host.writeAsset("tetsumado.html", pages.Train);
+  const auto page = files.writeAsset("tetsumado.html", pages.Train);
 
   const std::array<int, 9> order = seededCarOrder(scene.CarSeed);
   windowHandle window = 0;
@@ -334,16 +335,16 @@ void runHack(platform& host, const hostPages& pages, const hackScene& scene) {
   host.loop();
 }
 
-int runLaunch(platform& host, const hostPages& pages, const launch& decision) {
+int runLaunch(platform& host, storage& files, const hostPages& pages, const launch& decision) {
   switch (decision.Mode) {
     case launchMode::full:
-      runFull(host, pages);
+      runFull(host, files, pages);
       break;
     case launchMode::preview:
-      runPreview(host, pages, decision.Handle);
+      runPreview(host, files, pages, decision.Handle);
       break;
     case launchMode::config:
-      runConfig(host, pages, decision.Handle);
+      runConfig(host, files, pages, decision.Handle);
       break;
     case launchMode::none:
       break;
@@ -371,11 +372,11 @@ void watchParent(platform& host, windowHandle parent) {
 
 namespace {
 
-void actOnOneMessage(platform& host, windowHandle dialog, std::string_view text) {
+void actOnOneMessage(platform& host, storage& files, windowHandle dialog, std::string_view text) {
   const std::optional<webMessage> message = decodeWebMessage(text);
   if (!message) return;
   if (const std::optional<settings> chosen = settingsToSave(*message)) {
-    const saveOutcome saved = host.saveSettings(*chosen);
+    const saveOutcome saved = files.saveSettings(*chosen);
     if (!saved.Saved) {
       logEvent("settings not saved in " + saved.Folder + ": " + saved.Reason);
       showNoticeAndKeepIt(host, dialog, {saveFailedNotice(saved.Folder, saved.Reason), ""});
@@ -402,7 +403,7 @@ messageTurns& dialogTurns() {
 
 }  // namespace
 
-void actOnMessage(platform& host, windowHandle dialog, std::string_view text) {
+void actOnMessage(platform& host, storage& files, windowHandle dialog, std::string_view text) {
   messageTurns& turns = dialogTurns();
   turns.Waiting.emplace_back(text);
   if (turns.Acting) return;
@@ -418,7 +419,7 @@ void actOnMessage(platform& host, windowHandle dialog, std::string_view text) {
   while (!turns.Waiting.empty()) {
     const std::string next = std::move(turns.Waiting.front());
     turns.Waiting.pop_front();
-    actOnOneMessage(host, dialog, next);
+    actOnOneMessage(host, files, dialog, next);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "arguments.h"
 #include "platform.h"
+#include "storage.h"
 
 namespace tetsumado {
 
@@ -44,17 +45,18 @@ struct hackScene {
 inline constexpr std::uint32_t viewReadyMs = 15'000;
 inline constexpr std::uint32_t pageDrawnMs = 10'000;
 
-// Each mode returns only when its message loop ends; the process then ends with code 0.
-void runFull(platform& host, const hostPages& pages);
-void runPreview(platform& host, const hostPages& pages, windowHandle parent);
-void runConfig(platform& host, const hostPages& pages, windowHandle owner);
+// Each mode returns only when its message loop ends; the process then ends with code 0. The modes
+// keep their pages and settings in files, and ask host for everything else.
+void runFull(platform& host, storage& files, const hostPages& pages);
+void runPreview(platform& host, storage& files, const hostPages& pages, windowHandle parent);
+void runConfig(platform& host, storage& files, const hostPages& pages, windowHandle owner);
 // The daemon owns input: the hack never ends on input, only when its window goes away (or, at a
 // desk, is closed) or a signal ends the process. A window that covers one monitor shows that
 // monitor's share of the train.
-void runHack(platform& host, const hostPages& pages, const hackScene& scene);
+void runHack(platform& host, storage& files, const hostPages& pages, const hackScene& scene);
 
 // Starts the mode the command line asked for; the process's exit code when the mode returns.
-int runLaunch(platform& host, const hostPages& pages, const launch& decision);
+int runLaunch(platform& host, storage& files, const hostPages& pages, const launch& decision);
 
 // The background watchers: they never return, they end the process.
 [[noreturn]] void watchInput(platform& host);
@@ -64,7 +66,7 @@ int runLaunch(platform& host, const hostPages& pages, const launch& decision);
 // decodes, ignores the rest. A save that fails is no save: the dialog stays open and a notice over
 // it says why. Messages that arrive while that notice is open are acted on in order once it is
 // answered, never inside it.
-void actOnMessage(platform& host, windowHandle dialog, std::string_view text);
+void actOnMessage(platform& host, storage& files, windowHandle dialog, std::string_view text);
 
 // The name each line of the log gives the mode.
 std::string_view logModeName(const launch& decision);

@@ -16,16 +16,31 @@ namespace tetsumado {
 inline constexpr std::string_view logFileName = "tetsumado.log";
 inline constexpr std::uintmax_t logRotateBytes = 256 * 1024;
 
+// What the log needs of the system (each system's storage gives it: see storage.h): an append that
+// is one step, so that lines of different processes never interleave (neither C++ streams nor C
+// stdio promise that), and the id each line names.
+class logOutlet {
+ public:
+  // Appends bytes to the end of file (made if missing) in one step; whether all of them went in.
+  virtual bool appendWhole(const std::filesystem::path& file, std::string_view bytes) = 0;
+  virtual std::uint64_t processId() = 0;
+
+ protected:
+  ~logOutlet() = default;
+};
+
 // "2026-12-15 13:30:01 pid 4242 show: event\n"; line breaks inside event become spaces.
 std::string logLine(std::string_view localTime, std::uint64_t processId, std::string_view mode,
                     std::string_view event);
 
-// Appends line with a single write; first moves a file of limit bytes or more to <file>.1.
-bool appendLogLine(const std::filesystem::path& file, std::string_view line,
+// Appends line through out in one step; first moves a file of limit bytes or more to <file>.1.
+bool appendLogLine(logOutlet& out, const std::filesystem::path& file, std::string_view line,
                    std::uintmax_t limit = logRotateBytes);
 
-// The process's log, once startLog has named its file and the mode it runs in.
-void startLog(const std::filesystem::path& file, std::string_view mode);
+// The process's log, once startLog has named its file, the mode it runs in and where lines go.
+void startLog(const std::filesystem::path& file, std::string_view mode, logOutlet& out);
+// No line is written after this (until the next startLog).
+void stopLog();
 // Changes the mode named on each line (the hack learns its mode after the log has started).
 void logMode(std::string_view mode);
 std::filesystem::path logFile();

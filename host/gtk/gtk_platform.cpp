@@ -6,17 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <thread>
 
 #include "data_folder.h"
 #include "event_log.h"
 #include "host_window.h"
+#include "life.h"
 #include "page_report.h"
-#include "page_store.h"
 #include "resting.h"
 #include "show_input.h"
 #include "user_texts.h"
@@ -112,18 +110,6 @@ void followSize(GtkWidget* window, windowHandle parent) {
       });
 }
 
-// The fallback folder's files, spelled out ahead so that a signal handler can remove them with
-// unlink and rmdir alone.
-struct fallbackPaths {
-  std::atomic<int> Count{0};
-  char Paths[4][4096] = {};
-};
-
-fallbackPaths& fallbackToRemove() {
-  static fallbackPaths paths;
-  return paths;
-}
-
 // Page messages and view news are acted on from the main loop, not inside WebKit's own signals,
 // since acting may show a notice that waits for the user or replace the view.
 gboolean runTask(gpointer data) {
@@ -134,10 +120,6 @@ gboolean runTask(gpointer data) {
 
 void runSoon(std::function<void()> task) {
   g_idle_add(runTask, new std::function<void()>(std::move(task)));
-}
-
-void logEnd(int code) {
-  logEvent("ends with code " + std::to_string(code));
 }
 
 }  // namespace
@@ -316,29 +298,6 @@ void gtkPlatform::showNotice(windowHandle over, const notice& shown) {
   if (open) gtk_show_uri_on_window(nullptr, shown.Link.c_str(), GDK_CURRENT_TIME, nullptr);
 }
 
-std::filesystem::path gtkPlatform::writeAsset(std::string_view name, std::string_view bytes) {
-  std::filesystem::path file = platform::writeAsset(name, bytes);
-  const std::filesystem::path& fallback = processPages().fallback();
-  fallbackPaths& remove = fallbackToRemove();
-  if (!fallback.empty() && remove.Count.load() == 0) {
-    // Removed in this order: the pages first, the folder last.
-    const std::string paths[] = {(fallback / "tetsumado.html").string(),
-                                 (fallback / "settings.html").string(), fallback.string()};
-    int count = 0;
-    for (const std::string& path : paths)
-      if (path.size() < sizeof remove.Paths[0]) std::strcpy(remove.Paths[count++], path.c_str());
-    remove.Count.store(count);
-  }
-  return file;
-}
-
-void gtkPlatform::removeFallbackPages() {
-  fallbackPaths& remove = fallbackToRemove();
-  const int count = remove.Count.load();
-  for (int i = 0; i + 1 < count; ++i) unlink(remove.Paths[i]);
-  if (count > 0) rmdir(remove.Paths[count - 1]);
-}
-
 void gtkPlatform::loop() {
   gtk_main();
 }
@@ -349,14 +308,12 @@ void gtkPlatform::runAfter(std::uint32_t milliseconds, std::function<void()> tas
 
 void gtkPlatform::quit() {
   if (owner_ != 0) activateForeign(owner_);
-  logEnd(0);
-  removeFallbackPages();
+  endOfProgram(0);
   _exit(0);
 }
 
 void gtkPlatform::exitProcess(int code) {
-  logEnd(code);
-  removeFallbackPages();
+  endOfProgram(code);
   _exit(code);
 }
 

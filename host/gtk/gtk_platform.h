@@ -28,7 +28,6 @@ class gtkPlatform : public platform {
   void focusView(windowHandle window) override;
   void showReason(windowHandle window, std::string_view text) override;
   void showNotice(windowHandle over, const notice& shown) override;
-  std::filesystem::path writeAsset(std::string_view name, std::string_view bytes) override;
 
   void loop() override;
   void runAfter(std::uint32_t milliseconds, std::function<void()> task) override;
@@ -40,9 +39,6 @@ class gtkPlatform : public platform {
   std::uint64_t lastInputTick() override;
   void sleepMs(std::uint32_t milliseconds) override;
   void waitInput(std::uint32_t milliseconds) override;
-
-  // Removes the pages' fallback folder, if one was made; safe inside a signal handler.
-  static void removeFallbackPages();
 
  private:
   // What a window's view reports to: the mode's callbacks, until its window is given a reason.

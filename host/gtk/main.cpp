@@ -6,19 +6,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
-#include "data_folder.h"
 #include "embedded_pages.h"
 #include "event_log.h"
 #include "gtk_platform.h"
 #include "hack_arguments.h"
 #include "hack_scene.h"
 #include "host_window.h"
-#include "modes.h"
+#include "life.h"
+#include "linux_storage.h"
 #include "page_address.h"
 #include "user_texts.h"
 #include "web_view.h"
@@ -29,7 +30,7 @@ namespace {
 // XScreenSaver ends a hack with SIGTERM every cycle: go at once, quietly, with nothing torn down
 // but the pages' fallback folder, if there is one.
 void endQuietly(int) {
-  tetsumado::gtk::gtkPlatform::removeFallbackPages();
+  tetsumado::gtk::removeFallbackPages();
   _exit(0);
 }
 
@@ -57,12 +58,6 @@ std::optional<int> answerRequest(const std::vector<std::string>& args) {
       break;
   }
   return std::nullopt;
-}
-
-std::string describeArguments(const std::vector<std::string>& args) {
-  std::string text;
-  for (const auto& arg : args) text += (text.empty() ? "" : " ") + ("\"" + arg + "\"");
-  return text.empty() ? "none" : text;
 }
 
 // What names an X window (the hack's window or the root, a preview's parent) needs X11; the rest
@@ -109,6 +104,49 @@ std::optional<std::string_view> pageNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// What the Linux build adds to the program's life: the XScreenSaver hack, WebKitGTK, and GTK's
+// display (X11 where an X window is named).
+class gtkSystem : public tetsumado::programSystem {
+ public:
+  gtkSystem(char** argv, const tetsumado::gtk::hackLaunch& hack) : argv_(argv), hack_(hack) {}
+
+  bool hackAsked() override { return hack_.Target != tetsumado::gtk::hackTarget::none; }
+
+  std::string engineVersion() override {
+    return "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
+           std::to_string(webkit_get_minor_version()) + "." + std::to_string(webkit_get_micro_version());
+  }
+
+  std::optional<std::string> openDisplay(bool hack, const tetsumado::launch& decision) override {
+    using namespace tetsumado;
+    gtk::servePagesFromMemory(std::string(memoryPageScheme), pageNamed);
+    const bool xOnly = needsX(hack_, decision);
+    if (xOnly) gdk_set_allowed_backends("x11");
+    g_set_prgname("tetsumado");
+    g_set_application_name("Kiriwa Line Tetsumado");
+    int gtkArgc = 1;
+    if (!gtk_init_check(&gtkArgc, &argv_)) return noDisplayText(xOnly, hack);
+    GdkDisplay* display = gdk_display_get_default();
+    logEvent(std::string("display ") + gdk_display_get_name(display) + " (" +
+             (gtk::onX() ? "X11" : "Wayland") + ")");
+    if (gtk::onX()) gtk::quietOwnConnectionErrors();
+    return std::nullopt;
+  }
+
+  tetsumado::hackScene sceneForHack() override { return tetsumado::gtk::sceneFor(hack_); }
+
+  tetsumado::platform& windows() override {
+    if (!windows_) windows_ = std::make_unique<tetsumado::gtk::gtkPlatform>();
+    return *windows_;
+  }
+  tetsumado::storage& files() override { return tetsumado::systemStorage(); }
+
+ private:
+  char** argv_;
+  tetsumado::gtk::hackLaunch hack_;
+  std::unique_ptr<tetsumado::gtk::gtkPlatform> windows_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,48 +161,11 @@ int main(int argc, char** argv) {
   installSignalHandlers();
 
   const char* environmentWindow = std::getenv("XSCREENSAVER_WINDOW");
-  const gtk::hackLaunch hack = gtk::decideHack(
-      args, environmentWindow ? std::optional<std::string_view>(environmentWindow) : std::nullopt);
-  const launch decision = decideLaunch(args);
-  if (hack.Target == gtk::hackTarget::none && decision.Mode == launchMode::none) return 0;
-
-  startLog(dataDir() / std::string(logFileName),
-           hack.Target != gtk::hackTarget::none ? "hack" : logModeName(decision));
-  logEvent("start: tetsumado " + std::string(programVersion()) + " (" + std::string(buildDescription()) +
-           "), arguments " + describeArguments(args));
-  logEvent("data folder " + pathText(dataDir()) + ", WebKitGTK " +
-           std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
-           "." + std::to_string(webkit_get_micro_version()));
-  gtk::servePagesFromMemory(std::string(memoryPageScheme), pageNamed);
-
-  const bool xOnly = needsX(hack, decision);
-  if (xOnly) gdk_set_allowed_backends("x11");
-  g_set_prgname("tetsumado");
-  g_set_application_name("Kiriwa Line Tetsumado");
-  int gtkArgc = 1;
-  char** gtkArgv = argv;
-  if (!gtk_init_check(&gtkArgc, &gtkArgv)) {
-    const std::string why = noDisplayText(xOnly, hack.Target != gtk::hackTarget::none);
-    std::fprintf(stderr, "tetsumado: %s\n", why.c_str());
-    logEvent(why + "; ends with code 1");
-    return 1;
-  }
-  GdkDisplay* display = gdk_display_get_default();
-  logEvent(std::string("display ") + gdk_display_get_name(display) + " (" + (gtk::onX() ? "X11" : "Wayland") +
-           ")");
-  if (gtk::onX()) gtk::quietOwnConnectionErrors();
-
-  const hostPages pages{trainPageBytes(), settingsPageBytes()};
-  gtk::gtkPlatform host;
-  int code = 0;
-  if (hack.Target != gtk::hackTarget::none) {
-    runHack(host, pages, gtk::sceneFor(hack));
-  } else {
-    code = runLaunch(host, pages, decision);
-  }
+  gtkSystem system(
+      argv, gtk::decideHack(
+                args, environmentWindow ? std::optional<std::string_view>(environmentWindow) : std::nullopt));
+  const int code = runProgram(system, args, {trainPageBytes(), settingsPageBytes()});
   // Leave without tearing GTK and WebKit down: nothing is left to save.
-  logEvent("ends with code " + std::to_string(code));
-  gtk::gtkPlatform::removeFallbackPages();
   std::fflush(nullptr);
   _exit(code);
 }

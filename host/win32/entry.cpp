@@ -7,12 +7,9 @@
 #include <vector>
 
 #include "arguments.h"
-#include "data_folder.h"
 #include "embedded_pages.h"
-#include "event_log.h"
 #include "exported_function.h"
-#include "modes.h"
-#include "page_store.h"
+#include "life.h"
 #include "session_facts.h"
 #include "text_conversion.h"
 #include "win32_platform.h"
@@ -41,27 +38,28 @@ void becomeDpiAware() {
   if (set != nullptr) set(reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4)));
 }
 
-void startLogging(const tetsumado::launch& decision, const std::vector<std::string>& arguments) {
-  using namespace tetsumado;
-  startLog(dataDir() / std::string(logFileName), logModeName(decision));
-  std::string described;
-  for (const auto& argument : arguments) described += (described.empty() ? "\"" : " \"") + argument + "\"";
-  logEvent("start: tetsumado " + std::string(programVersion()) + " (" + std::string(buildDescription()) +
-           "), arguments " + (described.empty() ? std::string("none") : described));
-  logEvent("data folder " + pathText(dataDir()));
-  // Where the screen saver was started decides much of what a report from the field means.
-  logEvent(sessionLine(win32::currentSession()));
-  switch (win32::refusedHere()) {
-    case refusedPlace::systemAccount:
-      logEvent("running under the system account, where WebView2 does not run");
-      break;
-    case refusedPlace::signInDesktop:
-      logEvent("running on the sign-in desktop, where WebView2 does not run");
-      break;
-    case refusedPlace::none:
-      break;
+// What Windows adds to the program's life: where the screen saver was started, which decides much
+// of what a report from the field means.
+class win32System : public tetsumado::programSystem {
+ public:
+  std::vector<std::string> placeFacts() override {
+    using namespace tetsumado;
+    std::vector<std::string> facts{sessionLine(win32::currentSession())};
+    switch (win32::refusedHere()) {
+      case refusedPlace::systemAccount:
+        facts.emplace_back("running under the system account, where WebView2 does not run");
+        break;
+      case refusedPlace::signInDesktop:
+        facts.emplace_back("running on the sign-in desktop, where WebView2 does not run");
+        break;
+      case refusedPlace::none:
+        break;
+    }
+    return facts;
   }
-}
+  tetsumado::platform& windows() override { return tetsumado::win32::hostPlatform(); }
+  tetsumado::storage& files() override { return tetsumado::systemStorage(); }
+};
 
 }  // namespace
 
@@ -69,13 +67,7 @@ int main() {
   // WebView2 needs the main thread to be a single-threaded apartment before anything else.
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   becomeDpiAware();
-  const std::vector<std::string> arguments = commandArguments();
-  const tetsumado::launch decision = tetsumado::decideLaunch(arguments);
-  if (decision.Mode != tetsumado::launchMode::none) startLogging(decision, arguments);
-  const tetsumado::hostPages pages{tetsumado::trainPageBytes(), tetsumado::settingsPageBytes()};
-  const int code = tetsumado::runLaunch(tetsumado::win32::hostPlatform(), pages, decision);
-  // A mode whose loop ended (a preview's window destroyed with its parent) ends here.
-  tetsumado::logEvent("ends with code " + std::to_string(code));
-  tetsumado::removeFolder(tetsumado::processPages().fallback());
-  return code;
+  win32System system;
+  return tetsumado::runProgram(system, commandArguments(),
+                               {tetsumado::trainPageBytes(), tetsumado::settingsPageBytes()});
 }

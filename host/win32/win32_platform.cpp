@@ -15,8 +15,8 @@
 #include "event_log.h"
 #include "exported_function.h"
 #include "geometry.h"
+#include "life.h"
 #include "page_report.h"
-#include "page_store.h"
 #include "run_later.h"
 #include "session_facts.h"
 #include "sight.h"
@@ -91,11 +91,6 @@ void deliverPageText(HWND window, const std::string& text) {
 
 // The colours of the pages: light text on black.
 constexpr COLORREF reasonText = RGB(0xF4, 0xF5, 0xF9);
-
-void logEnd(int code) {
-  logEvent("ends with code " + std::to_string(code));
-  removeFolder(processPages().fallback());
-}
 
 HWND hwndOf(windowHandle handle) {
   return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
@@ -182,7 +177,7 @@ std::string reasonHere(HWND window, std::string_view text) {
     EnableWindow(owner, TRUE);
     SetForegroundWindow(owner);
   }
-  logEnd(0);
+  endOfProgram(0);
   ExitProcess(0);
 }
 
@@ -408,7 +403,7 @@ class win32Platform final : public platform {
       PostMessageW(own, pageMessageArrived, 0, reinterpret_cast<LPARAM>(new std::string(text)));
     };
     // The profile goes where the pages went: a data folder that refuses pages refuses it too.
-    const std::filesystem::path fallback = processPages().fallback();
+    const std::filesystem::path fallback = systemStorage().pagesFallback();
     const std::filesystem::path profileBase = fallback.empty() ? dataDir() : fallback;
     openView(own, profileBase / "WebView2", address, std::move(deferred), [own](const viewNews& news) {
       // The runtime makes a view visible; one nobody could see while it was made rests from the start.
@@ -479,7 +474,7 @@ class win32Platform final : public platform {
 
   [[noreturn]] void quit() override { quitProcess(); }
   [[noreturn]] void exitProcess(int code) override {
-    logEnd(code);
+    endOfProgram(code);
     ExitProcess(UINT(code));
   }
 

@@ -40,7 +40,7 @@ TEST_P(DialogMessage, SavesOnlyOnSaveAndClosesOnAnythingThatDecodes) {
   recordingPlatform host;
   bool ended = false;
   try {
-    actOnMessage(host, 101, c.Text);
+    actOnMessage(host, host, 101, c.Text);
   } catch (const processEnded& end) {
     ended = true;
     EXPECT_EQ(end.Code, 0);
@@ -60,7 +60,7 @@ TEST(DialogMessages, AFailedSaveKeepsTheDialogOpenAndSaysWhy) {
     SCOPED_TRACE(c.Text);
     recordingPlatform host;
     host.SaveFailure = "Read-only file system";
-    EXPECT_NO_THROW(actOnMessage(host, 101, c.Text));
+    EXPECT_NO_THROW(actOnMessage(host, host, 101, c.Text));
     EXPECT_THAT(host.Calls, ::testing::ElementsAre("saveSettings", "showNotice 101"));
     ASSERT_EQ(host.Notices.size(), 1u);
     EXPECT_EQ(host.Notices[0].Text, saveFailedNotice("/data", "Read-only file system"));
@@ -68,7 +68,7 @@ TEST(DialogMessages, AFailedSaveKeepsTheDialogOpenAndSaysWhy) {
                 ::testing::StartsWith("Your settings could not be saved in /data: Read-only file system"));
     EXPECT_TRUE(host.Notices[0].Link.empty());
     EXPECT_TRUE(host.Writes.empty());
-    EXPECT_THROW(actOnMessage(host, 101, R"({"action":"cancel"})"), processEnded);
+    EXPECT_THROW(actOnMessage(host, host, 101, R"({"action":"cancel"})"), processEnded);
   }
 }
 
@@ -112,13 +112,13 @@ TEST(DialogMessages, WhatArrivesWhileANoticeIsOpenWaitsForItsAnswer) {
       // Only the first notice gets the page's messages; later ones are answered at once.
       if (noticesOpen == 1) {
         if (!c.saveFailsAgain) host.SaveFailure.clear();
-        for (const char* text : c.arriving) actOnMessage(host, 101, text);
+        for (const char* text : c.arriving) actOnMessage(host, host, 101, text);
         callsWhileOpen.push_back(host.Calls.size());
       }
     };
     bool ended = false;
     try {
-      actOnMessage(host, 101, R"({"action":"save","dim":10})");
+      actOnMessage(host, host, 101, R"({"action":"save","dim":10})");
     } catch (const processEnded& end) {
       ended = true;
       EXPECT_EQ(end.Code, 0);
@@ -131,7 +131,7 @@ TEST(DialogMessages, WhatArrivesWhileANoticeIsOpenWaitsForItsAnswer) {
   }
   // Nothing is left waiting for the next dialog.
   recordingPlatform later;
-  EXPECT_THROW(actOnMessage(later, 101, R"({"action":"cancel"})"), processEnded);
+  EXPECT_THROW(actOnMessage(later, later, 101, R"({"action":"cancel"})"), processEnded);
   EXPECT_THAT(later.Calls, ::testing::ElementsAre("quit"));
 }
 

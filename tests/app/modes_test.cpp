@@ -7,6 +7,7 @@
 
 #include "recording_platform.h"
 #include "user_texts.h"
+#include "window_spec_builder.h"
 
 namespace tetsumado {
 namespace {
@@ -15,23 +16,19 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::processEnded;
 using testing::recordingPlatform;
+using testing::windowOf;
 
 const hostPages pages{"TRAIN", "SETTINGS"};
 
 TEST(FullShow, DoesEverythingInOrderForOneMonitor) {
   recordingPlatform host;
   host.Monitors = {{0, 0, 1920, 1080}};
-  runFull(host, pages);
+  runFull(host, host, pages);
   EXPECT_THAT(host.Calls,
               ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "monitors", "carOrder",
                           "createWindow 101", "newView 101", "startBackground", "loop"));
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::show,
-                                                   .Bounds = {0, 0, 1920, 1080},
-                                                   .Parent = 0,
-                                                   .Title = "",
-                                                   .PointerHidden = true,
-                                                   .TopmostUntilActivated = false,
-                                                   .FollowsParentSize = false}));
+  EXPECT_THAT(host.Created,
+              ElementsAre(windowSpec(windowOf(windowKind::show).at({0, 0, 1920, 1080}).pointerHidden())));
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&seat=0"));
 }
 
@@ -50,7 +47,7 @@ TEST_P(FullShowLayout, GivesEachMonitorOneWindowAndItsShareOfTheCars) {
   recordingPlatform host;
   host.Monitors = c.Reported;
   host.Order = c.Order;
-  runFull(host, pages);
+  runFull(host, host, pages);
   std::vector<rect> made;
   for (const windowSpec& wanted : host.Created) {
     EXPECT_EQ(wanted.Kind, windowKind::show);
@@ -125,7 +122,7 @@ TEST(FullShow, PassesTheSavedSettingsToEveryWindow) {
   recordingPlatform host;
   host.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
   host.Saved = {20, "12"};
-  runFull(host, pages);
+  runFull(host, host, pages);
   EXPECT_THAT(host.Addresses,
               ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&clock=12&dim=20&seat=0",
                           "file:///data/tetsumado.html?cars=1&carset=11&clock=12&dim=20&seat=1"));
@@ -135,7 +132,7 @@ TEST(FullShow, GoesOnWhenWebViewsCannotBeCreated) {
   recordingPlatform host;
   host.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
   host.ViewsReady = false;
-  runFull(host, pages);
+  runFull(host, host, pages);
   EXPECT_EQ(host.Created.size(), 2u);
   EXPECT_THAT(host.Calls, ::testing::IsSupersetOf({"startBackground", "loop"}));
   EXPECT_EQ(host.Calls.back(), "loop");
@@ -148,7 +145,7 @@ TEST(NoWebView, EveryModeSaysWhatIsMissing) {
     recordingPlatform host;
     host.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
     host.ViewsReady = false;
-    runFull(host, pages);
+    runFull(host, host, pages);
     EXPECT_THAT(host.Reasons, ElementsAre("101: " + runtimeMissingLines(), "102: " + runtimeMissingLines()));
     EXPECT_EQ(
         runtimeMissingLines(),
@@ -160,7 +157,7 @@ TEST(NoWebView, EveryModeSaysWhatIsMissing) {
     recordingPlatform host;
     host.Windows[5678] = {0, 0, 152, 114};
     host.ViewsReady = false;
-    runPreview(host, pages, 5678);
+    runPreview(host, host, pages, 5678);
     EXPECT_THAT(host.Reasons, ElementsAre("101: Needs the WebView2 Runtime."));
     EXPECT_EQ(host.Calls.back(), "loop");
   }
@@ -168,7 +165,7 @@ TEST(NoWebView, EveryModeSaysWhatIsMissing) {
     recordingPlatform host;
     host.WorkAreas[0] = {0, 0, 1920, 1080};
     host.ViewsReady = false;
-    EXPECT_THROW(runConfig(host, pages, 0), processEnded);
+    EXPECT_THROW(runConfig(host, host, pages, 0), processEnded);
     EXPECT_THAT(host.Calls, ::testing::IsSupersetOf({"newView 101 with callback", "showNotice 101", "quit"}));
     EXPECT_EQ(host.Calls.back(), "quit");
     ASSERT_EQ(host.Notices.size(), 1u);
@@ -188,11 +185,11 @@ TEST(MemoryPages, OpenByTheMemorySchemeInEveryMode) {
   };
   memoryHost full;
   full.Monitors = {{0, 0, 1920, 1080}};
-  runFull(full, pages);
+  runFull(full, full, pages);
   memoryHost dialog;
   dialog.WorkAreas[0] = {0, 0, 1920, 1080};
   dialog.Saved = {35, "12"};
-  runConfig(dialog, pages, 0);
+  runConfig(dialog, dialog, pages, 0);
   EXPECT_THAT(full.Addresses, ElementsAre("tetsumado-page:///tetsumado.html?cars=1&carset=1&seat=0"));
   EXPECT_THAT(dialog.Addresses, ElementsAre("tetsumado-page:///settings.html?clock=12&dim=35"));
 }
@@ -201,17 +198,12 @@ TEST(Preview, FillsTheParentWithOneCarAndWatchesItBeforeTheView) {
   recordingPlatform host;
   host.Windows[5678] = {40, 30, 192, 144};
   host.Saved = {35, "24"};
-  runPreview(host, pages, 5678);
+  runPreview(host, host, pages, 5678);
   EXPECT_THAT(host.Calls,
               ElementsAre("clientRect 5678", "createWindow 101", "startBackground", "loadSettings",
                           "writeAsset tetsumado.html TRAIN", "newView 101", "loop"));
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::preview,
-                                                   .Bounds = {0, 0, 152, 114},
-                                                   .Parent = 5678,
-                                                   .Title = "",
-                                                   .PointerHidden = false,
-                                                   .TopmostUntilActivated = false,
-                                                   .FollowsParentSize = false}));
+  EXPECT_THAT(host.Created,
+              ElementsAre(windowSpec(windowOf(windowKind::preview).at({0, 0, 152, 114}).under(5678))));
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&dim=35&seat=0"));
 }
 
@@ -219,7 +211,7 @@ TEST(Preview, EndsWhenTheParentIsGone) {
   recordingPlatform host;
   host.Windows[5678] = {0, 0, 152, 114};
   host.ParentAlive = {true, true, false};
-  runPreview(host, pages, 5678);
+  runPreview(host, host, pages, 5678);
   ASSERT_EQ(host.Background.size(), 1u);
   host.Calls.clear();
   try {
@@ -234,13 +226,11 @@ TEST(Preview, EndsWhenTheParentIsGone) {
 // The settings dialog as runConfig makes it: topmost until first activated, at bounds, owned by
 // owner.
 windowSpec settingsDialog(rect bounds, windowHandle owner) {
-  return {.Kind = windowKind::dialog,
-          .Bounds = bounds,
-          .Parent = owner,
-          .Title = "Kiriwa Line Tetsumado Saver",
-          .PointerHidden = false,
-          .TopmostUntilActivated = true,
-          .FollowsParentSize = false};
+  return windowOf(windowKind::dialog)
+      .at(bounds)
+      .under(owner)
+      .titled("Kiriwa Line Tetsumado Saver")
+      .topmostUntilActivated();
 }
 
 TEST(Dialog, OpensCentredOverItsOwnerAndDisablesIt) {
@@ -249,7 +239,7 @@ TEST(Dialog, OpensCentredOverItsOwnerAndDisablesIt) {
   host.WorkAreas[0] = {0, 0, 1920, 1040};
   host.WorkAreas[1234] = {0, 0, 1920, 1040};
   host.Saved = {35, "12"};
-  runConfig(host, pages, 1234);
+  runConfig(host, host, pages, 1234);
   EXPECT_THAT(host.Calls, ElementsAre("writeAsset tetsumado.html TRAIN", "writeAsset settings.html SETTINGS",
                                       "systemDpi", "windowRect 1234", "workArea 1234", "createWindow 101",
                                       "bringToFront 101", "darkCaption 101", "loadSettings",
@@ -264,7 +254,7 @@ TEST(Dialog, WithoutOwnerCentresOnThePrimaryWorkAreaAtTheSystemDpi) {
   recordingPlatform host;
   host.WorkAreas[0] = {0, 0, 3840, 2160};
   host.Dpi = 144;
-  runConfig(host, pages, 0);
+  runConfig(host, host, pages, 0);
   EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("Owner"))));
   EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("disableWindow"))));
   EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
@@ -275,7 +265,7 @@ TEST(Dialog, WithoutOwnerCentresOnThePrimaryWorkAreaAtTheSystemDpi) {
 TEST(Dialog, AnOwnerThatIsNoWindowFallsBackToThePrimaryWorkAreaButStaysOwner) {
   recordingPlatform host;
   host.WorkAreas[0] = {0, 0, 1920, 1080};
-  runConfig(host, pages, 999);
+  runConfig(host, host, pages, 999);
   EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
   EXPECT_THAT(host.Created, ElementsAre(settingsDialog({660, 120, 1260, 960}, 999)));
   // Still its owner, so the platform disables it while the dialog is up.
@@ -298,7 +288,7 @@ TEST(Dialog, IsNeverLargerThanItsWorkArea) {
     recordingPlatform host;
     host.WorkAreas[0] = c.Work;
     host.Dpi = c.Dpi;
-    runConfig(host, pages, 0);
+    runConfig(host, host, pages, 0);
     EXPECT_THAT(host.Created, ElementsAre(settingsDialog(c.Bounds, 0)))
         << c.Work.Right << "x" << c.Work.Bottom;
   }
@@ -307,7 +297,7 @@ TEST(Dialog, IsNeverLargerThanItsWorkArea) {
 TEST(Dialog, SavesAndClosesThroughItsMessageCallback) {
   recordingPlatform host;
   host.WorkAreas[0] = {0, 0, 1920, 1080};
-  runConfig(host, pages, 0);
+  runConfig(host, host, pages, 0);
   ASSERT_EQ(host.Callbacks.count(101), 1u);
   host.Calls.clear();
   EXPECT_THROW(host.Callbacks[101](R"({"action":"save","dim":35,"clock":"12"})"), processEnded);
@@ -332,18 +322,14 @@ TEST_P(HackInAWindow, FillsTheDaemonsWindowAndFollowsIt) {
   host.Monitors = threeMonitors;
   host.Windows[0x400001] = c.DaemonWindow;
   host.Saved = {35, "24"};
-  runHack(host, pages, {.Window = 0x400001, .CarSeed = 29'000'000, .Dim = std::nullopt, .Clock = "12"});
+  runHack(host, host, pages, {.Window = 0x400001, .CarSeed = 29'000'000, .Dim = std::nullopt, .Clock = "12"});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "windowRect 4194305",
                                       "monitors", "clientRect 4194305", "createWindow 101", "startBackground",
                                       "newView 101", "loop"));
   const rect area{0, 0, int(c.DaemonWindow.width()), int(c.DaemonWindow.height())};
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::preview,
-                                                   .Bounds = area,
-                                                   .Parent = 0x400001,
-                                                   .Title = "",
-                                                   .PointerHidden = false,
-                                                   .TopmostUntilActivated = false,
-                                                   .FollowsParentSize = true}));
+  EXPECT_THAT(
+      host.Created,
+      ElementsAre(windowSpec(windowOf(windowKind::preview).at(area).under(0x400001).followsParentSize())));
   EXPECT_THAT(host.Addresses, ElementsAre(std::string("file:///data/tetsumado.html?") + c.Query));
   // The daemon owns input: the one watcher is the window's.
   ASSERT_EQ(host.Background.size(), 1u);
@@ -374,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Hack, AWindowThatIsGoneStillGetsAViewWhileItsWatcherEndsUs) {
   recordingPlatform host;
   host.Monitors = threeMonitors;
-  runHack(host, pages, {.Window = 0x400001, .CarSeed = 1, .Dim = std::nullopt, .Clock = std::nullopt});
+  runHack(host, host, pages, {.Window = 0x400001, .CarSeed = 1, .Dim = std::nullopt, .Clock = std::nullopt});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "windowRect 4194305",
                                       "clientRect 4194305", "createWindow 101", "startBackground",
                                       "newView 101", "loop"));
@@ -385,16 +371,12 @@ TEST(Hack, AtADeskOpensAWindowOfItsOwnWithTheCommandLinesChoices) {
   recordingPlatform host;
   host.Monitors = threeMonitors;
   host.Saved = {35, "12"};
-  runHack(host, pages, {.Window = 0, .CarSeed = 0, .Dim = 90, .Clock = "24"});
+  runHack(host, host, pages, {.Window = 0, .CarSeed = 0, .Dim = 90, .Clock = "24"});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "createWindow 101",
                                       "newView 101", "loop"));
-  EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::desk,
-                                                   .Bounds = {0, 0, 1280, 720},
-                                                   .Parent = 0,
-                                                   .Title = "Kiriwa Line Tetsumado",
-                                                   .PointerHidden = false,
-                                                   .TopmostUntilActivated = false,
-                                                   .FollowsParentSize = false}));
+  EXPECT_THAT(host.Created,
+              ElementsAre(windowSpec(
+                  windowOf(windowKind::desk).at({0, 0, 1280, 720}).titled("Kiriwa Line Tetsumado"))));
   // Brightness past its limit is cleaned as a saved one would be.
   EXPECT_THAT(host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&dim=80&seat=0"));
   EXPECT_TRUE(host.Background.empty());
@@ -404,15 +386,15 @@ TEST(Hack, AtADeskOpensAWindowOfItsOwnWithTheCommandLinesChoices) {
 TEST(TrainPages, AreHandedTheirPanelsInEveryMode) {
   const auto hackIn = [](windowHandle window) {
     return [window](recordingPlatform& host) {
-      runHack(host, pages, {.Window = window, .CarSeed = 0, .Dim = std::nullopt, .Clock = std::nullopt});
+      runHack(host, host, pages, {.Window = window, .CarSeed = 0, .Dim = std::nullopt, .Clock = std::nullopt});
     };
   };
   const struct {
     const char* Mode;
     std::function<void(recordingPlatform&)> Run;
   } modes[] = {
-      {"show", [](recordingPlatform& host) { runFull(host, pages); }},
-      {"preview", [](recordingPlatform& host) { runPreview(host, pages, 0x400001); }},
+      {"show", [](recordingPlatform& host) { runFull(host, host, pages); }},
+      {"preview", [](recordingPlatform& host) { runPreview(host, host, pages, 0x400001); }},
       {"hack at a desk", hackIn(0)},
       {"hack in a daemon's window", hackIn(0x400001)},
       {"hack over the root window", hackIn(0x400002)},
@@ -437,25 +419,25 @@ TEST(TrainPages, AreHandedTheirPanelsInEveryMode) {
 TEST(Launch, StartsTheModeTheCommandLineAskedFor) {
   {
     recordingPlatform host;
-    EXPECT_EQ(runLaunch(host, pages, {launchMode::full, 0}), 0);
+    EXPECT_EQ(runLaunch(host, host, pages, {launchMode::full, 0}), 0);
     ASSERT_FALSE(host.Created.empty());
     EXPECT_EQ(host.Created.front().Kind, windowKind::show);
   }
   {
     recordingPlatform host;
-    EXPECT_EQ(runLaunch(host, pages, {launchMode::preview, 77}), 0);
+    EXPECT_EQ(runLaunch(host, host, pages, {launchMode::preview, 77}), 0);
     EXPECT_EQ(host.Calls[0], "clientRect 77");
   }
   {
     recordingPlatform host;
-    EXPECT_EQ(runLaunch(host, pages, {launchMode::config, 5}), 0);
+    EXPECT_EQ(runLaunch(host, host, pages, {launchMode::config, 5}), 0);
     ASSERT_FALSE(host.Created.empty());
     EXPECT_EQ(host.Created.front().Kind, windowKind::dialog);
     EXPECT_EQ(host.Created.front().Parent, 5u);
   }
   {
     recordingPlatform host;
-    EXPECT_EQ(runLaunch(host, pages, {launchMode::none, 0}), 0);
+    EXPECT_EQ(runLaunch(host, host, pages, {launchMode::none, 0}), 0);
     EXPECT_TRUE(host.Calls.empty());
   }
 }

@@ -1,12 +1,14 @@
 #pragma once
-// A platform that does nothing but write down what the modes ask of it, in order, and answers
-// from a script the test sets up.
+// A platform and storage that do nothing but write down what the modes ask of them, in one order,
+// and answer from a script the test sets up.
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "life.h"
 #include "platform.h"
+#include "storage.h"
 
 namespace tetsumado::testing {
 
@@ -15,7 +17,7 @@ struct processEnded {
   int Code = 0;
 };
 
-class recordingPlatform : public platform {
+class recordingPlatform : public platform, public storage {
  public:
   // The script.
   std::vector<rect> Monitors;
@@ -53,6 +55,7 @@ class recordingPlatform : public platform {
   std::vector<std::string> Reasons;  // "window: text", one per showReason
   std::vector<notice> Notices;
   std::uint32_t SleptMs = 0;
+  std::vector<std::string> LogLines;  // every line the log appended, whole
 
   std::vector<rect> monitors() override {
     Calls.push_back("monitors");
@@ -126,11 +129,14 @@ class recordingPlatform : public platform {
     if (DuringNotice) DuringNotice();
   }
   void loop() override { Calls.push_back("loop"); }
+  // As a real platform does, the program's end first (which outside runProgram does nothing).
   [[noreturn]] void quit() override {
+    endOfProgram(0);
     Calls.push_back("quit");
     throw processEnded{0};
   }
   [[noreturn]] void exitProcess(int code) override {
+    endOfProgram(code);
     Calls.push_back("exitProcess " + std::to_string(code));
     throw processEnded{code};
   }
@@ -170,6 +176,14 @@ class recordingPlatform : public platform {
     Writes.push_back(value);
     return {};
   }
+  std::filesystem::path dataFolder() override { return "/data"; }
+  std::filesystem::path pagesFallback() override { return {}; }
+  void removePagesFallback() override { Calls.push_back("removePagesFallback"); }
+  bool appendWhole(const std::filesystem::path&, std::string_view bytes) override {
+    LogLines.emplace_back(bytes);
+    return true;
+  }
+  std::uint64_t processId() override { return 4242; }
   std::array<int, 9> carOrder() override {
     Calls.push_back("carOrder");
     return Order;

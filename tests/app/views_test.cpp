@@ -25,7 +25,7 @@ TEST(FullShow, WatchesInputFromTheFirstWindowWhileNoViewIsReady) {
   recordingPlatform host;
   host.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
   host.ViewsPending = true;
-  runFull(host, pages);
+  runFull(host, host, pages);
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "monitors",
                                       "carOrder", "createWindow 101", "newView 101", "startBackground",
                                       "createWindow 102", "newView 102", "loop"));
@@ -79,7 +79,7 @@ TEST_P(ShowDeadlines, GiveEachWindowItsOwnReason) {
   recordingPlatform host;
   host.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
   host.ViewsPending = true;
-  runFull(host, pages);
+  runFull(host, host, pages);
   play(host, c.Steps);
   EXPECT_THAT(host.Reasons, ElementsAreArray(c.Reasons));
   std::vector<std::string> reloads;
@@ -167,7 +167,7 @@ TEST(Preview, SaysWhyInItsSmallPicture) {
     recordingPlatform host;
     host.Windows[5678] = {0, 0, 152, 114};
     host.ViewsPending = true;
-    runPreview(host, pages, 5678);
+    runPreview(host, host, pages, 5678);
     play(host, each.Steps);
     EXPECT_THAT(host.Reasons, ElementsAre(each.Reason));
   }
@@ -189,7 +189,7 @@ TEST(Dialog, WithoutAViewInTimeSaysWhyAndEnds) {
     recordingPlatform host;
     host.WorkAreas[0] = {0, 0, 1920, 1080};
     host.ViewsPending = true;
-    runConfig(host, pages, 0);
+    runConfig(host, host, pages, 0);
     EXPECT_THROW(play(host, each.Steps), processEnded);
     ASSERT_EQ(host.Notices.size(), 1u);
     EXPECT_THAT(host.Notices[0].Text, ::testing::StartsWith(each.Notice));
@@ -202,7 +202,7 @@ TEST(Dialog, AViewReadyInTimeTakesTheFocusAndOutlivesTheDeadline) {
   recordingPlatform host;
   host.WorkAreas[0] = {0, 0, 1920, 1080};
   host.ViewsPending = true;
-  runConfig(host, pages, 0);
+  runConfig(host, host, pages, 0);
   EXPECT_EQ(host.Calls.back(), "loop");
   play(host, {"101 ready", "after 15000"});
   EXPECT_EQ(host.Calls.back(), "focusView 101");
@@ -215,7 +215,7 @@ TEST(Dialog, AViewMadeAgainTakesTheFocusOrSaysWhyInTime) {
   recordingPlatform host;
   host.WorkAreas[0] = {0, 0, 1920, 1080};
   host.ViewsPending = true;
-  runConfig(host, pages, 0);
+  runConfig(host, host, pages, 0);
   play(host, {"101 ready", "101 remaking", "101 ready", "after 15000"});
   EXPECT_EQ(std::count(host.Calls.begin(), host.Calls.end(), "focusView 101"), 2);
   EXPECT_TRUE(host.Notices.empty());

@@ -14,6 +14,7 @@
 #include "event_log.h"
 #include "page_address.h"
 #include "page_store.h"
+#include "storage.h"
 #include "user_texts.h"
 
 #ifndef _WIN32
@@ -65,15 +66,15 @@ TEST_F(Log, MovesAFullFileAsideAndStartsAFreshOne) {
   const fs::path file = Folder / "tetsumado.log";
   const std::string line = std::string(99, 'x') + "\n";
   // 100-byte lines against a 1,000-byte limit: ten fit, the eleventh starts a fresh file.
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(appendLogLine(file, line, 1000));
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(appendLogLine(systemStorage(), file, line, 1000));
   EXPECT_EQ(fs::file_size(file), 1000u);
   EXPECT_FALSE(fs::exists(Folder / "tetsumado.log.1"));
-  ASSERT_TRUE(appendLogLine(file, "fresh\n", 1000));
+  ASSERT_TRUE(appendLogLine(systemStorage(), file, "fresh\n", 1000));
   EXPECT_EQ(readAll(file), "fresh\n");
   EXPECT_EQ(fs::file_size(Folder / "tetsumado.log.1"), 1000u);
   // One old generation only: the next move replaces it.
-  for (int i = 0; i < 10; ++i) ASSERT_TRUE(appendLogLine(file, line, 1000));
-  ASSERT_TRUE(appendLogLine(file, "third\n", 1000));
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(appendLogLine(systemStorage(), file, line, 1000));
+  ASSERT_TRUE(appendLogLine(systemStorage(), file, "third\n", 1000));
   EXPECT_EQ(readAll(file), "third\n");
   EXPECT_EQ(
       readAll(Folder / "tetsumado.log.1"), "fresh\n" + [&] {
@@ -92,7 +93,8 @@ TEST_F(Log, WritersAtOnceNeverMixTheirLines) {
     threads.emplace_back([&, w] {
       for (int i = 0; i < each; ++i)
         appendLogLine(
-            file, logLine("t", std::uint64_t(w), "show", std::string(200, char('a' + w)) + std::to_string(i)),
+            systemStorage(), file,
+            logLine("t", std::uint64_t(w), "show", std::string(200, char('a' + w)) + std::to_string(i)),
             std::uintmax_t{1} << 30);  // no move to .1 while they write
     });
   for (auto& thread : threads) thread.join();
@@ -108,11 +110,11 @@ TEST_F(Log, WritersAtOnceNeverMixTheirLines) {
 }
 
 TEST_F(Log, AFileThatCannotBeWrittenChangesNothingElse) {
-  startLog(Folder / "no such folder" / "tetsumado.log", "show");
+  startLog(Folder / "no such folder" / "tetsumado.log", "show", systemStorage());
   EXPECT_NO_THROW(logEvent("nobody reads this"));
   EXPECT_FALSE(fs::exists(Folder / "no such folder"));
   EXPECT_TRUE(writtenLogFile().empty()) << "a log nobody can read is not offered";
-  startLog(Folder / "tetsumado.log", "preview");
+  startLog(Folder / "tetsumado.log", "preview", systemStorage());
   logEvent("an event");
   EXPECT_EQ(writtenLogFile(), Folder / "tetsumado.log");
   const std::string text = readAll(Folder / "tetsumado.log");
@@ -123,7 +125,7 @@ TEST_F(Log, AFileThatCannotBeWrittenChangesNothingElse) {
   EXPECT_EQ(text.substr(19, 5), " pid ");
   EXPECT_THAT(text, ::testing::EndsWith(" preview: an event\n"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
-  startLog({}, "show");
+  stopLog();
 }
 
 using Pages = Scratch;
