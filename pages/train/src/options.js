@@ -2,6 +2,7 @@
 // follow from them alone: how many panels, which cars, which rotation index.
 
 import { TYPES } from './screens.js';
+import { readSettings } from '../../shared/settings.js';
 
 export const CARS = 11;
 export const MAX_PANELS = 6;
@@ -31,11 +32,10 @@ function present(params, key) {
 export function readOptions(search) {
   const q = new URLSearchParams(search);
 
-  const dimText = present(q, 'dim');
-  const dim = dimText === null ? NaN : readDecimal(dimText);
-  const DIM = Number.isNaN(dim) ? 0 : Math.min(80, Math.max(0, dim));
-
-  const CLOCK12 = present(q, 'clock') === '12';
+  const settings = readSettings(search);
+  // DIM: percent darker, 0 to 80. CLOCK12: true for the 12-hour clock.
+  const DIM = settings.dim;
+  const CLOCK12 = settings.clock === '12';
 
   const carsText = present(q, 'cars');
   const carsValue = carsText === null ? NaN : readInt(carsText);
@@ -57,6 +57,7 @@ export function readOptions(search) {
   const base = carValue >= 1 ? carValue : 1;
 
   const seatText = present(q, 'seat');
+  // SEAT: the rotation index of the leftmost panel.
   let SEAT = 0;
   if (seatText !== null) {
     const v = readInt(seatText);
@@ -68,7 +69,8 @@ export function readOptions(search) {
   const screenText = present(q, 'screen');
   const screen = TYPES.includes(screenText) ? screenText : null;
 
-  return { DIM, CLOCK12, cars, carset: carset.length ? carset : null, hasCar, base, SEAT, screen };
+  // settings: every setting by name, for a page module that needs one the constants above do not name.
+  return { DIM, CLOCK12, settings, cars, carset: carset.length ? carset : null, hasCar, base, SEAT, screen };
 }
 
 // One panel per 16:9 share of the window, halves rounding up, 1 to 6.
