@@ -317,11 +317,7 @@ void runConfig(platform& host, const hostPages& pages, windowHandle owner) {
 }
 
 void runHack(platform& host, const hostPages& pages, const hackScene& scene) {
-  settings chosen = host.loadSettings();
-  if (scene.Dim) chosen.Dim = *scene.Dim;
-  if (scene.Clock) chosen.Clock = *scene.Clock;
-  chosen.clean();
-  queryValues values = chosen.query();
+  queryValues values = withFlags(host.loadSettings(), scene.Settings).query();
   const auto page = host.writeAsset("tetsumado.html", pages.Train);
 
   windowHandle window = 0;

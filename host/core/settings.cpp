@@ -49,6 +49,8 @@ template <class... callables>
 struct overloaded : callables... {
   using callables::operator()...;
 };
+template <class... callables>
+overloaded(callables...) -> overloaded<callables...>;
 
 // The blanks a browser trims from a text before reading it as a number: white space and line
 // ends, the Unicode space separators and the byte-order mark, here in UTF-8.

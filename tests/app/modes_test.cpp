@@ -330,7 +330,7 @@ TEST_P(HackInAWindow, FillsTheDaemonsWindowAndFollowsIt) {
   host.Monitors = threeMonitors;
   host.Windows[0x400001] = c.DaemonWindow;
   host.Saved = {35, "24"};
-  runHack(host, pages, {.Window = 0x400001, .CarSeed = 29'000'000, .Dim = std::nullopt, .Clock = "12"});
+  runHack(host, pages, {.Window = 0x400001, .CarSeed = 29'000'000, .Settings = {{"clock", {"12"}}}});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "windowRect 4194305",
                                       "monitors", "clientRect 4194305", "createWindow 101", "startBackground",
                                       "newView 101", "loop"));
@@ -365,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Hack, AWindowThatIsGoneStillGetsAViewWhileItsWatcherEndsUs) {
   recordingPlatform host;
   host.Monitors = threeMonitors;
-  runHack(host, pages, {.Window = 0x400001, .CarSeed = 1, .Dim = std::nullopt, .Clock = std::nullopt});
+  runHack(host, pages, {.Window = 0x400001, .CarSeed = 1, .Settings = {}});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "windowRect 4194305",
                                       "clientRect 4194305", "createWindow 101", "startBackground",
                                       "newView 101", "loop"));
@@ -376,7 +376,7 @@ TEST(Hack, AtADeskOpensAWindowOfItsOwnWithTheCommandLinesChoices) {
   recordingPlatform host;
   host.Monitors = threeMonitors;
   host.Saved = {35, "12"};
-  runHack(host, pages, {.Window = 0, .CarSeed = 0, .Dim = 90, .Clock = "24"});
+  runHack(host, pages, {.Window = 0, .CarSeed = 0, .Settings = {{"dim", {"90"}}, {"clock", {"24"}}}});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "createWindow 101",
                                       "newView 101", "loop"));
   EXPECT_THAT(host.Created, ElementsAre(windowSpec{.Kind = windowKind::desk,
