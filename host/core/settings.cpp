@@ -132,13 +132,7 @@ std::optional<double> readDecimal(std::string_view text) {
   return value;
 }
 
-}  // namespace
-
-const std::vector<settingRow>& settingsTable() {
-  static const std::vector<settingRow> rows = readTable();
-  return rows;
-}
-
+// The whole text as a number, as a browser converts text: nothing when it is not wholly one.
 std::optional<double> readNumberText(std::string_view text) {
   while (const std::size_t size = blankAt(text)) text.remove_prefix(size);
   while (const std::size_t size = blankBefore(text)) text.remove_suffix(size);
@@ -158,6 +152,13 @@ std::optional<double> readNumberText(std::string_view text) {
   const std::optional<double> value = readDecimal(text);
   if (!value) return std::nullopt;
   return sign * *value;
+}
+
+}  // namespace
+
+const std::vector<settingRow>& settingsTable() {
+  static const std::vector<settingRow> rows = readTable();
+  return rows;
 }
 
 bool setFromText(settings& value, const settingRow& row, std::string_view text) {

@@ -56,9 +56,6 @@ const std::vector<settingRow>& settingsTable();
 // exactly one of its texts. False, and the record unchanged, when the text is unreadable.
 bool setFromText(settings& value, const settingRow& row, std::string_view text);
 
-// The text reading's number: nothing when the text is not wholly a number.
-std::optional<double> readNumberText(std::string_view text);
-
 // The saved settings with the hack's flags over them, flag name to values in order (the last
 // readable one counts); the result is clean.
 settings withFlags(settings saved, const queryValues& flags);
