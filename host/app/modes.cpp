@@ -301,11 +301,7 @@ void runConfig(platform& host, storage& files, const hostPages& pages, windowHan
 }
 
 void runHack(platform& host, storage& files, const hostPages& pages, const hackScene& scene) {
-  settings chosen = files.loadSettings();
-  if (scene.Dim) chosen.Dim = *scene.Dim;
-  if (scene.Clock) chosen.Clock = *scene.Clock;
-  chosen.clean();
-  queryValues values = chosen.query();
+  queryValues values = withFlags(files.loadSettings(), scene.Settings).query();
   const auto page = files.writeAsset("tetsumado.html", pages.Train);
 
   const std::array<int, 9> order = seededCarOrder(scene.CarSeed);

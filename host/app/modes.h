@@ -32,8 +32,7 @@ struct hackScene {
   // The seed of the middle cars: the same in every process of one activation, so that processes
   // drawing on neighbouring monitors make one train.
   std::uint64_t CarSeed = 0;
-  std::optional<std::int64_t> Dim;   // overrides the saved brightness
-  std::optional<std::string> Clock;  // overrides the saved clock format
+  queryValues Settings;  // the command line's setting flags, over the saved settings (withFlags)
 };
 
 // How long a web view may take to be made, and then its train page to draw its first frame, before

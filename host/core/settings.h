@@ -1,10 +1,15 @@
 #pragma once
-// The user's two options, how they are read from and written to settings.json, and the query
-// values they give the pages.
+// The user's settings, described once in settings_table.json: how they are read from and written
+// to settings.json, read from the save message and the hack's flags, and the query values they
+// give the pages.
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace tetsumado {
@@ -12,6 +17,7 @@ namespace tetsumado {
 // Key to values in the order they were added; std::map keeps the keys in ascending byte order.
 using queryValues = std::map<std::string, std::vector<std::string>>;
 
+// One field per row of the table; the defaults are the table's (a test holds them to it).
 struct settings {
   std::int64_t Dim = 0;      // percent darker, 0 to 80 once clean
   std::string Clock = "24";  // "24" or "12" once clean
@@ -21,6 +27,54 @@ struct settings {
 
   bool operator==(const settings&) const = default;
 };
+
+// Where each setting of the table lives in the record: a number in an integer, a choice in a text.
+using settingField = std::variant<std::int64_t settings::*, std::string settings::*>;
+inline constexpr std::pair<std::string_view, settingField> settingFields[] = {
+    {"dim", &settings::Dim},
+    {"clock", &settings::Clock},
+};
+
+// A row of the table: what the setting is and how each reader spells it.
+struct settingRow {
+  std::string Name;
+  std::string File;   // key in settings.json and in the save message
+  std::string Query;  // key in the page address
+  std::string Flag;   // the hack's option: --flag value
+  settingField Field;
+  // A number is whole, Min to Max; a choice is one of Choices, the first the default.
+  std::int64_t Min = 0, Max = 0, Default = 0;
+  std::vector<std::string> Choices;
+};
+
+// The rows, in the order settings.json lists them.
+const std::vector<settingRow>& settingsTable();
+
+// A setting given as text (a query value, a flag). A number is the whole text read as a number,
+// blanks around it allowed, as a browser converts text to a number (35abc and the empty text are
+// unreadable, 1e2 is 100), held to Min..Max and rounded to a whole number, halves up; a choice is
+// exactly one of its texts. False, and the record unchanged, when the text is unreadable.
+bool setFromText(settings& value, const settingRow& row, std::string_view text);
+
+// The saved settings with the hack's flags over them, flag name to values in order (the last
+// readable one counts); the result is clean.
+settings withFlags(settings saved, const queryValues& flags);
+
+// One JSON object read by name: the table's File keys into value, and the caller's own text
+// members. Keys match exactly or else ignoring letter case; of repeated keys the last counts;
+// unknown keys and nested values are skipped; a null member leaves its field as it was.
+struct jsonObjectReading {
+  bool WellFormed = false;  // one JSON text, no byte-order mark, read to the end
+  bool IsObject = false;
+  bool IsNull = false;
+};
+enum class wrongTypeMember {
+  skip,  // a known member of the wrong type leaves its field as it was
+  fail,  // ... makes the text not well formed
+};
+jsonObjectReading readJsonObject(std::string_view text, settings& value,
+                                 std::span<const std::pair<std::string_view, std::string*>> texts,
+                                 wrongTypeMember wrongType);
 
 // Reads settings.json's content; anything unreadable leaves the defaults. Returns a clean record.
 settings decodeSettings(std::string_view content);

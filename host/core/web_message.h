@@ -1,7 +1,6 @@
 #pragma once
 // The settings page's answer to the dialog: {"action": "save", "dim": 35, "clock": "12"} to save,
-// anything else that decodes to close without saving.
-#include <cstdint>
+// anything else that decodes to close without saving. The train page reports with its own actions.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,8 +11,7 @@ namespace tetsumado {
 
 struct webMessage {
   std::string Action;
-  std::int64_t Dim = 0;
-  std::string Clock;
+  settings Settings;  // the settings' members, read by name through the table
 
   bool operator==(const webMessage&) const = default;
 };

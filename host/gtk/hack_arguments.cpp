@@ -31,8 +31,14 @@ std::optional<std::string_view> optionName(std::string_view arg, std::string_vie
   return arg.substr(0, equals);
 }
 
+bool isSettingFlag(std::string_view name) {
+  for (const settingRow& row : settingsTable())
+    if (name == row.Flag) return true;
+  return false;
+}
+
 bool isHackOption(std::string_view name) {
-  return name == "root" || name == "window-id" || name == "window" || name == "dim" || name == "clock";
+  return name == "root" || name == "window-id" || name == "window" || isSettingFlag(name);
 }
 
 }  // namespace
@@ -71,7 +77,7 @@ hackLaunch decideHack(const std::vector<std::string>& args,
     std::string_view value;
     const auto name = optionName(args[i], value);
     if (!name) continue;
-    const bool takesValue = *name == "window-id" || *name == "dim" || *name == "clock";
+    const bool takesValue = *name == "window-id" || isSettingFlag(*name);
     if (takesValue && value.empty() && i + 1 < args.size()) value = args[++i];
     if (*name == "root") {
       root = true;
@@ -79,12 +85,8 @@ hackLaunch decideHack(const std::vector<std::string>& args,
       windowed = true;
     } else if (*name == "window-id") {
       given = readXWindowId(value);
-    } else if (*name == "dim") {
-      std::int64_t dim = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), dim);
-      if (error == std::errc() && end == value.data() + value.size()) out.Dim = dim;
-    } else if (*name == "clock") {
-      if (value == "12" || value == "24") out.Clock = std::string(value);
+    } else if (isSettingFlag(*name)) {
+      out.Settings[std::string(*name)].emplace_back(value);
     }
   }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "settings.h"
+
 namespace tetsumado::gtk {
 
 enum class hackTarget {
@@ -19,8 +21,9 @@ enum class hackTarget {
 struct hackLaunch {
   hackTarget Target = hackTarget::none;
   std::uint64_t Window = 0;
-  std::optional<std::int64_t> Dim;   // -dim N, overrides the saved brightness
-  std::optional<std::string> Clock;  // -clock 12|24, overrides the saved clock format
+  // Each setting's flag (-dim N, -clock 12|24) to its texts in order, to go over the saved
+  // settings (withFlags).
+  queryValues Settings;
 };
 
 // A window id as X tools print it: hexadecimal with 0x (either case) or decimal.

@@ -33,7 +33,7 @@ std::uint64_t sharedCarSeed() {
 }  // namespace
 
 hackScene sceneFor(const hackLaunch& decision) {
-  hackScene scene{.Window = 0, .CarSeed = 0, .Dim = decision.Dim, .Clock = decision.Clock};
+  hackScene scene{.Window = 0, .CarSeed = 0, .Settings = decision.Settings};
   switch (decision.Target) {
     case hackTarget::window:
       scene.Window = decision.Window;

@@ -322,7 +322,7 @@ TEST_P(HackInAWindow, FillsTheDaemonsWindowAndFollowsIt) {
   host.Monitors = threeMonitors;
   host.Windows[0x400001] = c.DaemonWindow;
   host.Saved = {35, "24"};
-  runHack(host, host, pages, {.Window = 0x400001, .CarSeed = 29'000'000, .Dim = std::nullopt, .Clock = "12"});
+  runHack(host, host, pages, {.Window = 0x400001, .CarSeed = 29'000'000, .Settings = {{"clock", {"12"}}}});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "windowRect 4194305",
                                       "monitors", "clientRect 4194305", "createWindow 101", "startBackground",
                                       "newView 101", "loop"));
@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Hack, AWindowThatIsGoneStillGetsAViewWhileItsWatcherEndsUs) {
   recordingPlatform host;
   host.Monitors = threeMonitors;
-  runHack(host, host, pages, {.Window = 0x400001, .CarSeed = 1, .Dim = std::nullopt, .Clock = std::nullopt});
+  runHack(host, host, pages, {.Window = 0x400001, .CarSeed = 1, .Settings = {}});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "windowRect 4194305",
                                       "clientRect 4194305", "createWindow 101", "startBackground",
                                       "newView 101", "loop"));
@@ -371,7 +371,7 @@ TEST(Hack, AtADeskOpensAWindowOfItsOwnWithTheCommandLinesChoices) {
   recordingPlatform host;
   host.Monitors = threeMonitors;
   host.Saved = {35, "12"};
-  runHack(host, host, pages, {.Window = 0, .CarSeed = 0, .Dim = 90, .Clock = "24"});
+  runHack(host, host, pages, {.Window = 0, .CarSeed = 0, .Settings = {{"dim", {"90"}}, {"clock", {"24"}}}});
   EXPECT_THAT(host.Calls, ElementsAre("loadSettings", "writeAsset tetsumado.html TRAIN", "createWindow 101",
                                       "newView 101", "loop"));
   EXPECT_THAT(host.Created,
@@ -386,7 +386,7 @@ TEST(Hack, AtADeskOpensAWindowOfItsOwnWithTheCommandLinesChoices) {
 TEST(TrainPages, AreHandedTheirPanelsInEveryMode) {
   const auto hackIn = [](windowHandle window) {
     return [window](recordingPlatform& host) {
-      runHack(host, host, pages, {.Window = window, .CarSeed = 0, .Dim = std::nullopt, .Clock = std::nullopt});
+      runHack(host, host, pages, {.Window = window, .CarSeed = 0, .Settings = {}});
     };
   };
   const struct {

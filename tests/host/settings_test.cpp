@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 namespace tetsumado {
 namespace {
 
@@ -113,6 +117,62 @@ TEST(SettingsFileBytes, IsTheExactSavedForm) {
 TEST(SettingsFileBytes, ReadsBackAsTheSameRecord) {
   for (const settings& s : {settings{0, "24"}, settings{80, "12"}, settings{37, "24"}})
     EXPECT_EQ(decodeSettings(settingsFileBytes(s)), s);
+}
+
+TEST(SettingsTable, EveryRowHasItsFieldAndTheRecordItsDefaults) {
+  const settings defaults;
+  ASSERT_EQ(settingsTable().size(), std::size(settingFields));
+  for (const settingRow& row : settingsTable()) {
+    EXPECT_FALSE(row.File.empty() || row.Query.empty() || row.Flag.empty()) << row.Name;
+    if (const auto* number = std::get_if<std::int64_t settings::*>(&row.Field)) {
+      EXPECT_LE(row.Min, row.Default) << row.Name;
+      EXPECT_LE(row.Default, row.Max) << row.Name;
+      EXPECT_EQ(defaults.**number, row.Default) << row.Name;
+    } else {
+      EXPECT_EQ(defaults.*std::get<std::string settings::*>(row.Field), row.Choices.front()) << row.Name;
+    }
+  }
+}
+
+// The same texts the pages' test reads (tests/pages/setting-texts.test.js): the host must make of
+// a text what both pages make of it, holding a number as a whole.
+TEST(SettingTexts, ReadAsBothPagesReadThem) {
+  std::ifstream file(TETSUMADO_SOURCE_DIR "/tests/host/setting_texts.json", std::ios::binary);
+  ASSERT_TRUE(file) << "the table of texts";
+  const auto table = nlohmann::json::parse(file);
+  for (const auto& c : table.at("cases")) {
+    settings read;
+    for (const settingRow& row : settingsTable()) {
+      // A key counts with its first value, as in a page's query.
+      for (const auto& pair : c.at("values")) {
+        if (pair.at(0) != row.Query) continue;
+        setFromText(read, row, pair.at(1).get<std::string>());
+        break;
+      }
+    }
+    read.clean();
+    const auto& want = c.at("want");
+    for (const settingRow& row : settingsTable()) {
+      const auto where = c.at("values").dump() + ", " + row.Name;
+      if (const auto* number = std::get_if<std::int64_t settings::*>(&row.Field)) {
+        const double page = want.contains(row.Name) ? want.at(row.Name).get<double>() : double(row.Default);
+        EXPECT_EQ(read.**number, std::floor(page + 0.5)) << where;
+      } else {
+        const auto text = std::get<std::string settings::*>(row.Field);
+        EXPECT_EQ(read.*text, want.value(row.Name, row.Choices.front())) << where;
+      }
+    }
+  }
+}
+
+TEST(WithFlags, TheLastReadableTextOfAFlagCounts) {
+  const settings saved{10, "12"};
+  EXPECT_EQ(withFlags(saved, {}), saved);
+  EXPECT_EQ(withFlags(saved, {{"dim", {"30", "3x"}}, {"clock", {"24", "13"}}}), (settings{30, "24"}));
+  EXPECT_EQ(withFlags(saved, {{"dim", {"95"}}}), (settings{80, "12"}));
+  EXPECT_EQ(withFlags(saved, {{"dim", {"12.5"}}}), (settings{13, "12"}));
+  EXPECT_EQ(withFlags(saved, {{"dim", {""}}, {"clock", {""}}}), saved);
+  EXPECT_EQ(withFlags(saved, {{"Dim", {"30"}}}), saved) << "flags are spelled exactly";
 }
 
 }  // namespace

@@ -10,19 +10,19 @@ TEST(DecodeWebMessage, ReadsTheKnownMembersLikeTheSettingsFile) {
     const char* Text;
     std::optional<webMessage> Expected;
   } cases[] = {
-      {R"({"action":"save","dim":35,"clock":"12"})", webMessage{"save", 35, "12"}},
+      {R"({"action":"save","dim":35,"clock":"12"})", webMessage{"save", {35, "12"}}},
       {"null", webMessage{}},
       {"{}", webMessage{}},
       {" { } ", webMessage{}},
-      {R"({"Action":"cancel"})", webMessage{"cancel", 0, ""}},
-      {R"({"DIM":30,"Clock":"12"})", webMessage{"", 30, "12"}},
-      {"{\"dim\":1,\"di\xE2\x84\xAA\":2}", webMessage{"", 1, ""}},  // no Kelvin sign in "dim"
-      {"{\"cloc\xE2\x84\xAA\":\"12\"}", webMessage{"", 0, "12"}},   // the Kelvin sign folds to k
-      {R"({"dim":10,"dim":20})", webMessage{"", 20, ""}},
+      {R"({"Action":"cancel"})", webMessage{"cancel", {0, "24"}}},
+      {R"({"DIM":30,"Clock":"12"})", webMessage{"", {30, "12"}}},
+      {"{\"dim\":1,\"di\xE2\x84\xAA\":2}", webMessage{"", {1, "24"}}},  // no Kelvin sign in "dim"
+      {"{\"cloc\xE2\x84\xAA\":\"12\"}", webMessage{"", {0, "12"}}},     // the Kelvin sign folds to k
+      {R"({"dim":10,"dim":20})", webMessage{"", {20, "24"}}},
       {R"({"dim":null,"clock":null,"action":null})", webMessage{}},
-      {R"({"other":[1,{"dim":"x"}],"dim":-3})", webMessage{"", -3, ""}},
-      {R"({"dim":9223372036854775807})", webMessage{"", INT64_MAX, ""}},
-      {R"({"dim":-0})", webMessage{"", 0, ""}},
+      {R"({"other":[1,{"dim":"x"}],"dim":-3})", webMessage{"", {-3, "24"}}},
+      {R"({"dim":9223372036854775807})", webMessage{"", {INT64_MAX, "24"}}},
+      {R"({"dim":-0})", webMessage{"", {0, "24"}}},
       {R"({"dim":12.5})", std::nullopt},
       {R"({"dim":1e2})", std::nullopt},
       {R"({"dim":12.0})", std::nullopt},
@@ -45,10 +45,10 @@ TEST(DecodeWebMessage, ReadsTheKnownMembersLikeTheSettingsFile) {
 }
 
 TEST(SettingsToSave, OnlyForExactlySaveAndCleaned) {
-  EXPECT_EQ(settingsToSave({"save", 95, "11"}), (settings{80, "24"}));
-  EXPECT_EQ(settingsToSave({"save", -4, "12"}), (settings{0, "12"}));
-  EXPECT_EQ(settingsToSave({"SAVE", 10, "12"}), std::nullopt);
-  EXPECT_EQ(settingsToSave({"", 10, "12"}), std::nullopt);
+  EXPECT_EQ(settingsToSave({"save", {95, "11"}}), (settings{80, "24"}));
+  EXPECT_EQ(settingsToSave({"save", {-4, "12"}}), (settings{0, "12"}));
+  EXPECT_EQ(settingsToSave({"SAVE", {10, "12"}}), std::nullopt);
+  EXPECT_EQ(settingsToSave({"", {10, "12"}}), std::nullopt);
 }
 
 }  // namespace

@@ -1,17 +1,12 @@
 // What the form knows without a document: its state read from the page address,
 // the preview's address and the texts of the two web messages.
 
-export const DIM_MAX = 80;
+import { SETTINGS, readSettings } from '../../shared/settings.js';
 
-// The host writes `dim` only when above 0 and `clock` only when it is "12".
+// Each setting by name (dim, clock), read as the train page reads them; the host writes a
+// setting into the address only when it differs from its default.
 export function readState(search) {
-  const q = new URLSearchParams(search);
-  const text = q.get('dim');
-  // The standard conversion: the whole text must be a number, blanks around it allowed.
-  const value = text === null || text.trim() === '' ? 0 : Number(text);
-  const dim = Number.isNaN(value) ? 0 : Math.min(DIM_MAX, Math.max(0, value));
-  const clock = q.get('clock') === '12' ? '12' : '24';
-  return { dim, clock };
+  return readSettings(search);
 }
 
 // Beside this page in the same folder; the preview runs undimmed, this page's layer dims it.
@@ -23,7 +18,9 @@ export function previewAddress(clock) {
 // so a value that came in with a fraction is sent as the nearest whole percent.
 // S is the form's state as readState gives it.
 export function saveMessage(S) {
-  return JSON.stringify({ action: 'save', dim: Math.round(S.dim), clock: S.clock });
+  const message = { action: 'save' };
+  for (const row of SETTINGS) message[row.file] = row.type === 'number' ? Math.round(S[row.name]) : S[row.name];
+  return JSON.stringify(message);
 }
 
 export function cancelMessage() {

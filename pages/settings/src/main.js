@@ -2,6 +2,7 @@
 // and reports the choice to the host.
 
 import { readState, previewAddress, saveMessage, cancelMessage } from './form.js';
+import { settingRow } from '../../shared/settings.js';
 
 // The form's state: dim, the dimming in percent, and clock, "24" or "12".
 const S = readState(location.search);
@@ -14,6 +15,11 @@ const pv = document.getElementById('pv');
 const fr = document.getElementById('fr');
 const pd = document.getElementById('pd');
 const clockButtons = [...document.querySelectorAll('#clk button')];
+
+// The slider shows brightness, 100 - dim, over the whole range the table allows dim.
+const DIM_ROW = settingRow('dim');
+br.min = String(100 - DIM_ROW.max);
+br.max = String(100 - DIM_ROW.min);
 
 function draw() {
   br.value = String(100 - S.dim);

@@ -2,6 +2,7 @@
 // follow from them alone: how many panels, which cars, which rotation index.
 
 import { TYPES } from './screens.js';
+import { readSettings } from '../../shared/settings.js';
 
 // The train's length and a window's most panels: the host says the same (host/core/cars.h,
 // geometry.h), and a test holds the two equal.
@@ -33,11 +34,10 @@ function present(params, key) {
 export function readOptions(search) {
   const q = new URLSearchParams(search);
 
-  const dimText = present(q, 'dim');
-  const dim = dimText === null ? NaN : readDecimal(dimText);
-  const DIM = Number.isNaN(dim) ? 0 : Math.min(80, Math.max(0, dim));
-
-  const CLOCK12 = present(q, 'clock') === '12';
+  const settings = readSettings(search);
+  // DIM: percent darker, 0 to 80. CLOCK12: true for the 12-hour clock.
+  const DIM = settings.dim;
+  const CLOCK12 = settings.clock === '12';
 
   const carsText = present(q, 'cars');
   const carsValue = carsText === null ? NaN : readInt(carsText);
@@ -59,6 +59,7 @@ export function readOptions(search) {
   const base = carValue >= 1 ? carValue : 1;
 
   const seatText = present(q, 'seat');
+  // SEAT: the rotation index of the leftmost panel.
   let SEAT = 0;
   if (seatText !== null) {
     const v = readInt(seatText);
@@ -70,7 +71,8 @@ export function readOptions(search) {
   const screenText = present(q, 'screen');
   const screen = TYPES.includes(screenText) ? screenText : null;
 
-  return { DIM, CLOCK12, cars, carset: carset.length ? carset : null, hasCar, base, SEAT, screen };
+  // settings: every setting by name, for a page module that needs one the constants above do not name.
+  return { DIM, CLOCK12, settings, cars, carset: carset.length ? carset : null, hasCar, base, SEAT, screen };
 }
 
 // How many panels the window shows: the host's count, else (a page opened by hand) its shape's.

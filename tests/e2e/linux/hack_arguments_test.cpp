@@ -87,12 +87,13 @@ TEST(HackLaunch, FindsTheWindowToDrawInto) {
 }
 
 TEST(HackLaunch, ReadsTheOptionsOfTheConfigFile) {
+  const settings saved{10, "24"};
   const hackLaunch got = decideHack({"-root", "-dim", "35", "-clock", "12"}, "0x10");
-  EXPECT_EQ(got.Dim, 35);
-  EXPECT_EQ(got.Clock, "12");
+  EXPECT_EQ(withFlags(saved, got.Settings).Dim, 35);
+  EXPECT_EQ(withFlags(saved, got.Settings).Clock, "12");
+  // Texts that do not read leave the saved settings.
   const hackLaunch bad = decideHack({"-root", "-dim", "3x", "-clock", "13"}, "0x10");
-  EXPECT_FALSE(bad.Dim);
-  EXPECT_FALSE(bad.Clock);
+  EXPECT_EQ(withFlags(saved, bad.Settings), saved);
 }
 
 }  // namespace
