@@ -15,6 +15,7 @@ import { launch, openPage } from './harness.js';
 import { installWatch, readWatch, heapSample, openCdp, maxima } from './soak-harness.js';
 import { S } from '../../pages/train/src/data.js';
 import { CYCLE } from '../../pages/train/src/clock.js';
+import { SCREENS, POOLS } from '../../pages/train/src/screens.js';
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
@@ -39,15 +40,10 @@ const FINE_CHUNK = MINUTE;
 const HEAP_EVERY = 10 * MINUTE;
 
 // Which screens a body may show, by phase and by whether the station has connecting
-// lines; the maps come in a Japanese and an English form.
-const POOLS = {
-  next: { xfer: ['arc', 'loop', 'info'], none: ['arc', 'loop', 'info'] },
-  soon: { xfer: ['plat', 'xfer', 'arc'], none: ['plat', 'arc', 'loop'] },
-  now: { xfer: ['arc', 'loop', 'xfer', 'info'], none: ['arc', 'loop', 'info'] },
-};
+// lines, as the page's registry has them; the maps come in a Japanese and an English form.
 const PHASES = Object.keys(POOLS);
 const DIRS = [1, -1];
-const LANGS = { arc: ['arc', 'arcE'], loop: ['loop', 'loopE'] };
+const FORMS = Object.fromEntries(SCREENS.map(({ type, english }) => [type, english ? [type, english] : [type]]));
 
 function poolOf(station, phase) {
   return POOLS[phase][S[station].t.length ? 'xfer' : 'none'];
@@ -68,7 +64,7 @@ function allowed() {
   S.forEach((_, station) => {
     for (const dir of DIRS)
       for (const phase of PHASES)
-        for (const type of poolOf(station, phase)) for (const form of LANGS[type] ?? [type]) ids.add(`${form}|${station}|${dir}|${phase}`);
+        for (const type of poolOf(station, phase)) for (const form of FORMS[type]) ids.add(`${form}|${station}|${dir}|${phase}`);
   });
   return ids;
 }

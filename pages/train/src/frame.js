@@ -90,9 +90,10 @@ export function drift() {
   if (any) layout();
 }
 
+// True when the panel's drawing on display frames changed.
 export function update(P, st, now) {
   updateHeader(P, st, now, CLOCK12);
-  updateBody(P, st, now, SCREEN);
+  return updateBody(P, st, now, SCREEN);
 }
 
 // The drift steps on every tenth tick: one timer wakes the page, not two.
@@ -106,14 +107,10 @@ export function tick() {
   }
   const now = Date.now();
   const st = getState(now);
-  let newArrow = false;
-  for (const P of panels) {
-    const arrow = P.am;
-    update(P, st, now);
-    if (P.am !== arrow) newArrow = true;
-  }
+  let framesChanged = false;
+  for (const P of panels) if (update(P, st, now)) framesChanged = true;
   // A new arc map has its arrow placed by the next frame, whatever the loop was waiting for.
-  if (newArrow) wakeNow();
+  if (framesChanged) wakeNow();
 }
 
 // Display frames are asked for only while something on the panels moves from one frame to
