@@ -20,6 +20,9 @@ const STATION_EDGE = '#3a3d44';
 const ENGLISH_LABEL = Object.freeze({ aboveEndsAt: 172, belowStartsAt: 404, overhang: 6 });
 const KANJI_LABEL = Object.freeze({ aboveEndsAt: 168, belowStartsAt: 408 });
 
+// The track's centre line in body pixels: xL and xR, the ends of the two straights; yT and
+// yB, the top and bottom straights; r and cy, the radius and centre height of the two round
+// ends; L, a straight's length; P, the whole loop's length (the period of a path position).
 function trackGeometry() {
   const xL = 130;
   const xR = 1470;
