@@ -1,9 +1,9 @@
 // Whatever a page address carries, the train page comes up with a sane number of panels, raises
 // no error, writes no NaN or undefined, and nothing from the query reaches the document as markup.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, pageUrl } from './harness.js';
+import { useBrowser, pageUrl } from './harness.js';
 import { TYPES } from '../../pages/train/src/screens.js';
 
 const QUERIES = Number(process.env.TETSUMADO_HOSTILE_QUERIES || 2000);
@@ -51,17 +51,11 @@ function hostileQuery(random) {
   return pairs.join(random() < 0.9 ? '&' : '&&');
 }
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const chromium = useBrowser();
 
 // Loads one query after another in a page of its own and checks what it drew.
 async function checkQueries(queries) {
-  const context = await browser.newContext({ viewport: { width: 960, height: 270 }, timezoneId: 'Asia/Tokyo' });
+  const context = await chromium.browser.newContext({ viewport: { width: 960, height: 270 }, timezoneId: 'Asia/Tokyo' });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));

@@ -9,9 +9,9 @@
 //   TETSUMADO_SOAK=long node --test tests/browser/soak.test.js
 // (after `node tools/pages/build.js --out-dir build/pages`). Both print their figures.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage } from './harness.js';
+import { useBrowser, openPage } from './harness.js';
 import { installWatch, readWatch, heapSample, openCdp, maxima } from './soak-harness.js';
 import { S } from '../../pages/train/src/data.js';
 import { CYCLE } from '../../pages/train/src/clock.js';
@@ -74,13 +74,7 @@ const byScreen = (id) => {
   return [type.replace(/E$/, ''), ...rest].join('|');
 };
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const chromium = useBrowser();
 
 const clockText = (ms) => new Date(ms).toISOString();
 const mb = (bytes) => (bytes / 1048576).toFixed(2);
@@ -90,7 +84,7 @@ function describeFaults(w, query) {
 }
 
 test(`${MODE} soak: ${PLAN.fine / 1000} s tick by tick, then ${PLAN.coarse / HOUR} h in ${PLAN.step / 1000} s steps, three panels`, async (t) => {
-  const page = await openPage(browser, { query: QUERY, time: T0, ...VIEW, timezoneId: 'Asia/Tokyo' });
+  const page = await openPage(chromium.browser, { query: QUERY, time: T0, ...VIEW, timezoneId: 'Asia/Tokyo' });
   const consoleErrors = [];
   page.on('console', (msg) => {
     if (msg.type() === 'error') consoleErrors.push(msg.text());
