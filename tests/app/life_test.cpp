@@ -101,12 +101,12 @@ TEST_F(Life, WithoutADisplayEndsWithCodeOneAndSaysWhy) {
 TEST_F(Life, TheHackIsAModeOfItsOwn) {
   recordingSystem system;
   system.Hack = true;
-  system.Scene = {.Window = 0, .CarSeed = 0, .Dim = 20, .Clock = std::nullopt};
+  system.Scene = {.Window = 0, .CarSeed = 0, .Settings = {{"dim", {"20"}}}};
   EXPECT_EQ(runProgram(system, {"--root"}, pages), 0);
   EXPECT_THAT(system.Steps, ElementsAre("hackAsked", "openDisplay for the hack", "windows", "sceneForHack"));
   ASSERT_EQ(system.Host.Created.size(), 1u);
   EXPECT_EQ(system.Host.Created[0].Kind, windowKind::desk);
-  EXPECT_THAT(system.Host.Addresses, ElementsAre("file:///data/tetsumado.html?dim=20"));
+  EXPECT_THAT(system.Host.Addresses, ElementsAre("file:///data/tetsumado.html?cars=1&carset=1&dim=20&seat=0"));
   EXPECT_EQ(system.logged().front(), "hack: " + started + "\"--root\"");
   EXPECT_EQ(system.logged().back(), "hack: ends with code 0");
 }

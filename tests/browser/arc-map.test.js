@@ -1,32 +1,20 @@
 // The arc map in Chromium: fitted labels, the transfer box, and the per-frame step, which
 // must write nothing while nothing moves and still give the picture of a full rewrite.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
-import { launch } from './harness.js';
+import { useBrowser, usePage } from './harness.js';
 import { openArcPage, trainState, CANVAS_H, HEADER_H } from './arc-harness.js';
 
 const TAKANAWA = 25;
 const SHINJUKU = 16;
 const MEJIRO = 13;
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const chromium = useBrowser();
 
 async function withArcPage(options, fn) {
-  const page = await openArcPage(browser, options);
-  try {
-    await fn(page);
-    assert.deepEqual(page.errors, []);
-  } finally {
-    await page.context().close();
-  }
+  await usePage(await openArcPage(chromium.browser, options), fn);
 }
 
 // Where each label's name ends, whether it was squeezed, and its unsqueezed width.

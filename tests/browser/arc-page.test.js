@@ -1,18 +1,12 @@
 // The arc map in the train page itself (screen=arc, three panels): the page's own frame
 // loop places every arrow, and two frames in a row while nothing moves change nothing.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, settle } from './harness.js';
+import { useBrowser, settle } from './harness.js';
 import { LOOPS } from '../../pages/train/src/clock.js';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const chromium = useBrowser();
 
 const legTo = (to) => LOOPS[0].legs.find((l) => l.to === to);
 const SHINJUKU = 16;
@@ -62,10 +56,8 @@ async function quietFrames(page, monoWindows) {
   return { frames, seen };
 }
 
-async function withArcScreen(time, fn) {
-  const page = await openPage(browser, { query: 'cars=3&screen=arcE', time, width: 1600, height: 300 });
-  try {
-    await settle(page);
+function withArcScreen(time, fn) {
+  return chromium.withPage({ query: 'cars=3&screen=arcE', time, width: 1600, height: 300 }, async (page) => {
     // Counts display frames alongside the page's own loop.
     await page.evaluate(() => {
       window.frameCount = 0;
@@ -77,10 +69,7 @@ async function withArcScreen(time, fn) {
     });
     await page.clock.runFor(200);
     await fn(page);
-    assert.deepEqual(page.errors, []);
-  } finally {
-    await page.context().close();
-  }
+  });
 }
 
 // Every panel's arrow as the frame loop placed it.

@@ -14,7 +14,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launch } from './harness.js';
+import { useBrowser } from './harness.js';
 import { WIDTH, HEIGHT, frozenPage, shootChromium, shootWebKit, startXvfb } from './engines-harness.js';
 import { compare, differenceImage, TOLERANCE } from './picture-diff.js';
 import { getState, CYCLE, LOOPS } from '../../pages/train/src/clock.js';
@@ -53,7 +53,7 @@ const MOMENTS = [
   { name: 'three panels, transfers, kanji', query: 'cars=3&screen=xfer', loop: 0, station: 16, phase: 'now', lang: KANJI },
 ];
 
-let browser;
+const chromium = useBrowser();
 let xvfb;
 let folder;
 let failed = false;
@@ -61,12 +61,10 @@ let failed = false;
 before(async () => {
   assert.ok(PROBE && existsSync(PROBE), 'TETSUMADO_VIEW_PROBE names no view probe: build e2e_view_probe');
   folder = mkdtempSync(join(tmpdir(), 'tetsumado-engines-'));
-  browser = await launch();
   xvfb = await startXvfb();
 });
 
 after(async () => {
-  await browser?.close();
   await xvfb?.stop();
   if (!folder) return;
   if (failed) console.log(`pictures kept in ${folder}`);
@@ -82,12 +80,12 @@ for (const [k, moment] of MOMENTS.entries()) {
     const at = momentOf(moment);
     const name = `moment-${k}`;
     const url = frozenPage(folder, name, at);
-    const chromium = await shootChromium(browser, `${url}?${moment.query}`, join(folder, `${name}-chromium.png`));
+    const chromiumShot = await shootChromium(chromium.browser, `${url}?${moment.query}`, join(folder, `${name}-chromium.png`));
     const webkit = await shootWebKit(PROBE, xvfb.display, `${url}?${moment.query}`, join(folder, `${name}-webkit.png`));
-    const result = compare(chromium, webkit, WIDTH, HEIGHT);
+    const result = compare(chromiumShot, webkit, WIDTH, HEIGHT);
     if (!result.alike) {
       failed = true;
-      savePicture(differenceImage(chromium, result.mask), join(folder, `${name}-differences.png`));
+      savePicture(differenceImage(chromiumShot, result.mask), join(folder, `${name}-differences.png`));
       writeFileSync(join(folder, `${name}.txt`), `${new Date(at).toISOString()} ${moment.query}\n`);
     }
     const where = result.patches

@@ -1,17 +1,11 @@
 // The page draws with the fonts it carries, not with the machine's own Noto fonts
 // (which look the same, so this asks the browser rather than looking).
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, runTo, settle } from './harness.js';
+import { useBrowser, openPage, runTo, settle } from './harness.js';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const chromium = useBrowser();
 
 const FACES = [
   'Noto Sans 300',
@@ -27,7 +21,7 @@ const FACES = [
 ];
 
 test('the page opens from disk with no network and loads its ten embedded faces', async () => {
-  const page = await openPage(browser, { query: 'cars=1', time: 0 });
+  const page = await openPage(chromium.browser, { query: 'cars=1', time: 0 });
   const requests = [];
   page.on('request', (r) => requests.push(r.url()));
   try {
@@ -54,7 +48,7 @@ test('the page opens from disk with no network and loads its ten embedded faces'
 });
 
 test('every piece of header text is drawn in an embedded face', async () => {
-  const page = await openPage(browser, { query: 'cars=1&clock=12', time: 0, width: 640, height: 360 });
+  const page = await openPage(chromium.browser, { query: 'cars=1&clock=12', time: 0, width: 640, height: 360 });
   try {
     await settle(page);
     const cdp = await page.context().newCDPSession(page);

@@ -7,19 +7,15 @@
 // has it believe it paints one picture, as WebKitGTK without compositing does, so that the
 // sweep goes on canvas tiles.
 
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { bundledModules, launch, openPage, settle } from './harness.js';
+import { bundledModules, useBrowser, openPage, settle } from './harness.js';
 import { LOOPS, SOON } from '../../pages/train/src/clock.js';
 
-let browser;
+const chromium = useBrowser();
 let formula;
 before(async () => {
-  browser = await launch();
   formula = await bundledModules("export { arcFrame, sweepPoints, ARC_PTS } from './arc.js';", 'arcFormula');
-});
-after(async () => {
-  await browser?.close();
 });
 
 const legTo = (to) => LOOPS[0].legs.find((l) => l.to === to);
@@ -39,7 +35,7 @@ function paintsOnePicture() {
 }
 
 async function openWatched(query, time, { onCanvas = false } = {}) {
-  const page = await openPage(browser, { query, time, width: 1600, height: 450 });
+  const page = await openPage(chromium.browser, { query, time, width: 1600, height: 450 });
   if (onCanvas) {
     await page.addInitScript(paintsOnePicture);
     await page.reload();

@@ -1,6 +1,8 @@
 // Shared set-up for the browser tests: Debian's Chromium driven by playwright-core,
 // with the page's clock under the test's control.
 
+import { before, after } from 'node:test';
+import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -32,6 +34,52 @@ export async function bundledModules(exports, name) {
 export async function launch() {
   if (!existsSync(TRAIN_PAGE)) throw new Error(`${TRAIN_PAGE} is missing: build the pages first`);
   return launchChromium();
+}
+
+// The test file's browser, called once at the top of the file: launched before its first test,
+// closed after its last. setUp(browser), when given, runs once it is up: the test runner runs a
+// file's other `before` hooks alongside this one, not after it.
+//   chromium.browser              the browser, for openPage, openSettings and the like
+//   chromium.withPage(options, fn)  the train page opened in it, as `withPage` below
+export function useBrowser(setUp = null) {
+  let browser = null;
+  before(async () => {
+    browser = await launch();
+    if (setUp) await setUp(browser);
+  });
+  after(async () => {
+    await browser?.close();
+  });
+  return {
+    get browser() {
+      return browser;
+    },
+    withPage: (options, fn) => withPage(browser, options, fn),
+  };
+}
+
+// Runs fn(page), then checks that the page raised no error; the page's context is closed
+// whatever happens.
+export async function usePage(page, fn) {
+  try {
+    await fn(page);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.context().close();
+  }
+}
+
+// The train page opened with `options` as openPage takes them, and
+//   settled  wait until the fonts are in and the text written again with them (default true)
+//   script   a script added to the page after that, e.g. from bundledModules
+// then used by fn as usePage does.
+export async function withPage(browser, { settled = true, script = null, ...options }, fn) {
+  const page = await openPage(browser, options);
+  await usePage(page, async () => {
+    if (settled) await settle(page);
+    if (script) await page.addScriptTag({ content: script });
+    await fn(page);
+  });
 }
 
 export function pageUrl(query = '') {

@@ -1,31 +1,14 @@
 // The header in Chromium: texts through the language beats, clock, badge, fitting,
 // and the promise that a tick in which nothing visible changes writes nothing.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, runTo, settle } from './harness.js';
+import { useBrowser, runTo } from './harness.js';
 import { LOOPS, getState } from '../../pages/train/src/clock.js';
 import { beat, KANJI, KANA, ENGLISH } from '../../pages/train/src/header.js';
 import { driftOffset } from '../../pages/train/src/layout.js';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
-
-async function withPage(options, fn) {
-  const page = await openPage(browser, options);
-  try {
-    await settle(page);
-    await fn(page);
-    assert.deepEqual(page.errors, []);
-  } finally {
-    await page.context().close();
-  }
-}
+const chromium = useBrowser();
 
 // What the first panel's header says, slot by slot.
 function header(page) {
@@ -58,7 +41,7 @@ function legTo(to) {
 }
 
 test('the worked example: 0 ms, through the kanji, kana and English beats', async () => {
-  await withPage({ query: 'cars=1', time: 0, width: 640, height: 360 }, async (page) => {
+  await chromium.withPage({ query: 'cars=1', time: 0, width: 640, height: 360 }, async (page) => {
     assert.deepEqual(await header(page), {
       dest: ['上野・池袋', '方面'],
       stat: '次は',
@@ -94,7 +77,7 @@ test('the worked example: 0 ms, through the kanji, kana and English beats', asyn
 test('status words follow the phase: arriving and standing', async () => {
   const soon = inBeat(73001, KANA);
   assert.equal(getState(soon).phase, 'soon');
-  await withPage({ query: 'cars=1', time: soon, width: 320, height: 180 }, async (page) => {
+  await chromium.withPage({ query: 'cars=1', time: soon, width: 320, height: 180 }, async (page) => {
     assert.equal((await header(page)).stat, 'まもなく');
     await runTo(page, inBeat(95000, ENGLISH) + 100); // the first tick after the arrival
     const h = await header(page);
@@ -109,7 +92,7 @@ test('the 12-hour clock in both languages, from the local time', async () => {
     ['Asia/Tokyo', Date.UTC(2025, 0, 1, 4, 7), ['午後1:07', '1:07PM'], '13:07'],
   ];
   for (const [timezoneId, minute, [jp, en], h24] of rows) {
-    await withPage({ query: 'cars=1&clock=12', time: inBeat(minute, KANJI), timezoneId, width: 320, height: 180 }, async (page) => {
+    await chromium.withPage({ query: 'cars=1&clock=12', time: inBeat(minute, KANJI), timezoneId, width: 320, height: 180 }, async (page) => {
       const ap = () =>
         page.evaluate(() => {
           const el = document.querySelector('.clock .ap');
@@ -123,7 +106,7 @@ test('the 12-hour clock in both languages, from the local time', async () => {
       assert.equal((await header(page)).clock, en);
       assert.deepEqual(await ap(), { jp: false, beforeClock: false, afterDigits: true });
     });
-    await withPage({ query: 'cars=1', time: minute, timezoneId, width: 160, height: 90 }, async (page) => {
+    await chromium.withPage({ query: 'cars=1', time: minute, timezoneId, width: 160, height: 90 }, async (page) => {
       assert.equal((await header(page)).clock, h24);
     });
   }
@@ -131,7 +114,7 @@ test('the 12-hour clock in both languages, from the local time', async () => {
 
 test('without a code the badge moves up into its place', async () => {
   // Approaching Okachimachi (no code), then Ueno (UEN).
-  await withPage({ query: 'cars=1', time: legTo(3).start, width: 320, height: 180 }, async (page) => {
+  await chromium.withPage({ query: 'cars=1', time: legTo(3).start, width: 320, height: 180 }, async (page) => {
     let h = await header(page);
     assert.deepEqual([h.c3, h.badge, h.badgeTop], ['', 'JY04', '104px']);
     assert.equal(await page.evaluate(() => document.querySelector('.jyh').className), 'jyh noc');
@@ -162,7 +145,7 @@ test('fit narrows a name that is too wide to its room and leaves no transform on
     });
   // Approaching Takanawa Gateway, the longest name, in the kanji beat; then Tamachi.
   const takanawa = inBeat(legTo(25).start, KANJI);
-  await withPage({ query: 'cars=1', time: takanawa, width: 800, height: 450 }, async (page) => {
+  await chromium.withPage({ query: 'cars=1', time: takanawa, width: 800, height: 450 }, async (page) => {
     let n = await name(page);
     assert.equal(n.text, '高輪ゲートウェイ');
     assert.match(n.transform, /^scaleX\(0\.\d{1,3}\)$/);
@@ -184,7 +167,7 @@ test('fit narrows a name that is too wide to its room and leaves no transform on
     assert.ok(n.layoutWidth <= 790);
   });
   // The destination lines fit their 380 px without squeezing.
-  await withPage({ query: 'cars=1', time: inBeat(0, ENGLISH), width: 320, height: 180 }, async (page) => {
+  await chromium.withPage({ query: 'cars=1', time: inBeat(0, ENGLISH), width: 320, height: 180 }, async (page) => {
     const transforms = await page.evaluate(() => [...document.querySelectorAll('.d2, .dk')].map((el) => el.style.transform));
     assert.deepEqual(transforms, ['', '']);
   });
@@ -207,7 +190,7 @@ test('a tick in which nothing visible changes writes nothing to the document', a
   let t = Math.ceil(Date.UTC(2025, 5, 1, 9, 0, 4) / 4000) * 4000 + 100;
   while (beat(t) !== KANA || !quiet(t)) t += 4000;
 
-  await withPage({ query: 'cars=2', time: t - 2000, width: 640, height: 180 }, async (page) => {
+  await chromium.withPage({ query: 'cars=2', time: t - 2000, width: 640, height: 180 }, async (page) => {
     await runTo(page, t);
     await page.evaluate(() => {
       window.mutations = [];

@@ -2,21 +2,17 @@
 // loop stop, and when it shows again its first frame is the picture for that moment, the
 // same as a page that never stopped.
 
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { bundledModules, launch, openPage, settle } from './harness.js';
+import { bundledModules, useBrowser, openPage, settle } from './harness.js';
 import { LOOPS } from '../../pages/train/src/clock.js';
 import { driftOffset } from '../../pages/train/src/layout.js';
 import { countWrites } from '../../bench/page/measure.js';
 
-let browser;
+const chromium = useBrowser();
 let formula;
 before(async () => {
-  browser = await launch();
   formula = await bundledModules("export { arcFrame, ARC_PTS } from './arc.js';", 'arcFormula');
-});
-after(async () => {
-  await browser?.close();
 });
 
 const shinjuku = LOOPS[0].legs.find((l) => l.to === 16);
@@ -79,7 +75,7 @@ function showAndWatch() {
 }
 
 async function openCounted(query, time) {
-  const page = await openPage(browser, { query, time, width: 1600, height: 450 });
+  const page = await openPage(chromium.browser, { query, time, width: 1600, height: 450 });
   await page.addInitScript(countWork);
   await page.reload();
   await settle(page);

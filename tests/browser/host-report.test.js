@@ -1,17 +1,11 @@
 // The page tells its host when its first whole frame is on screen: after the fonts are in and
 // every header names its station, never before, and only once. Unseen, it says it rests instead.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, pageUrl } from './harness.js';
+import { useBrowser, pageUrl } from './harness.js';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const chromium = useBrowser();
 
 // The host's channel, as both hosts give it to the top frame, writing down each message with what
 // was on the page when it was sent. startHidden: the page comes up where nobody can see it.
@@ -34,7 +28,7 @@ function hostChannel(startHidden) {
 
 // Opens the train page with the host's channel in place and the clock paused, as openPage does.
 async function openWithChannel(query, startHidden) {
-  const context = await browser.newContext({ viewport: { width: 1600, height: 900 } });
+  const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 900 } });
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (err) => page.errors.push(err));

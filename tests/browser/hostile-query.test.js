@@ -1,9 +1,10 @@
 // Whatever a page address carries, the train page comes up with a sane number of panels, raises
 // no error, writes no NaN or undefined, and nothing from the query reaches the document as markup.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, pageUrl } from './harness.js';
+import { useBrowser, pageUrl } from './harness.js';
+import { TYPES } from '../../pages/train/src/screens.js';
 
 const QUERIES = Number(process.env.TETSUMADO_HOSTILE_QUERIES || 2000);
 const RUN_MS = Number(process.env.TETSUMADO_HOSTILE_RUN_MS || 2000);
@@ -25,7 +26,7 @@ const KEYS = ['dim', 'clock', 'cars', 'carset', 'car', 'seat', 'screen', 'x', 'D
 const VALUES = [
   '', '0', '-0', '1', '3', '12', '24', '80', '81', '100', '-5', '12.5', '1e3', '0x10', 'NaN', 'Infinity',
   '-Infinity', '9007199254740993', '-9007199254740993', '99999999999999999999999999999', '1e309', ' 7', '+3',
-  '3x', '１２', 'arc', 'arcE', 'loop', 'loopE', 'plat', 'xfer', 'info', 'ARC', 'toString', '__proto__',
+  '3x', '１２', ...TYPES, 'ARC', 'toString', '__proto__',
   '1,6,11', '0,12,-1', ',,,', '1,,2', '11,11,11,11', '<script>window.__pwned=1</script>',
   '"><img src=x onerror="window.__pwned=1">', "'><svg onload=window.__pwned=1>", '%3Cb%20id%3Dinjected%3E',
   '%', '%zz', '%00', '%E9', '%C3%28', '%F0%9F%9A%86', '+', '%2B', '&', '=', '#frag', 'javascript:alert(1)',
@@ -50,17 +51,11 @@ function hostileQuery(random) {
   return pairs.join(random() < 0.9 ? '&' : '&&');
 }
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const chromium = useBrowser();
 
 // Loads one query after another in a page of its own and checks what it drew.
 async function checkQueries(queries) {
-  const context = await browser.newContext({ viewport: { width: 960, height: 270 }, timezoneId: 'Asia/Tokyo' });
+  const context = await chromium.browser.newContext({ viewport: { width: 960, height: 270 }, timezoneId: 'Asia/Tokyo' });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));

@@ -1,9 +1,9 @@
 // The train information screen in Chromium: its two pages taking turns every 4 s, a new
 // notice every 64 s, the English table of the normal-service notice, its faces and place.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, runTo, settle } from './harness.js';
+import { useBrowser, runTo } from './harness.js';
 
 // In Asia/Tokyo: block 28082702 shows the normal-service notice, the block after it a
 // notice of a restart at 8:30, and block 28082888 an expected restart at 13:15.
@@ -11,24 +11,7 @@ const NORMAL_BLOCK = 28082702;
 const ETA_BLOCK = 28082888;
 const NORMAL_TEXT = '現在、首都圏のJR線は平常どおり運転しています。';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
-
-async function withPage(options, fn) {
-  const page = await openPage(browser, { width: 1600, height: 900, timezoneId: 'Asia/Tokyo', ...options });
-  try {
-    await settle(page);
-    await fn(page);
-    assert.deepEqual(page.errors, []);
-  } finally {
-    await page.context().close();
-  }
-}
+const chromium = useBrowser();
 
 // What the first panel's body shows: the title, the page indicator and either page.
 function body(page) {
@@ -46,7 +29,7 @@ function body(page) {
 
 test('with screen=info the pages take turns every 4 s and the notice changes every 64 s', async () => {
   const t0 = NORMAL_BLOCK * 64000;
-  await withPage({ query: 'cars=1&screen=info', time: t0 + 100 }, async (page) => {
+  await chromium.withPage({ query: 'cars=1&screen=info', time: t0 + 100, timezoneId: 'Asia/Tokyo' }, async (page) => {
     const title = ['運行情報', 'Train Information'];
     assert.deepEqual(await body(page), { title, ipg: '1/2', ij: NORMAL_TEXT, rows: [] });
 
@@ -124,7 +107,7 @@ test('with screen=info the pages take turns every 4 s and the notice changes eve
 
 test('the English table in Noto Sans Mono; times stay 24-hour under the 12-hour clock', async () => {
   const t0 = ETA_BLOCK * 64000;
-  await withPage({ query: 'cars=1&screen=info&clock=12', time: t0 + 4100 }, async (page) => {
+  await chromium.withPage({ query: 'cars=1&screen=info&clock=12', time: t0 + 4100, timezoneId: 'Asia/Tokyo' }, async (page) => {
     const shown = await body(page);
     assert.equal(shown.ipg, '2/2');
     assert.deepEqual(shown.rows, [

@@ -1,32 +1,15 @@
 // The loop map in Chromium: where the rotated English labels and the stacked Japanese
 // labels really land, and that between two rebuilds only the train marker moves.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, runTo, settle } from './harness.js';
+import { useBrowser, runTo } from './harness.js';
 import { showInBody, boxesIn, markerPlace } from './loop-harness.js';
 import { LOOPS, getState } from '../../pages/train/src/clock.js';
 import { loopHTML, loopMarker, loopX, onTop, kanjiSize } from '../../pages/train/src/loop.js';
 import { S, n } from '../../pages/train/src/data.js';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
-
-async function withPage(options, fn) {
-  const page = await openPage(browser, { width: 1600, height: 900, ...options });
-  try {
-    await settle(page);
-    await fn(page);
-    assert.deepEqual(page.errors, []);
-  } finally {
-    await page.context().close();
-  }
-}
+const chromium = useBrowser();
 
 // Every embedded face in, so that the labels are measured in the fonts they are shown in.
 function loadAllFonts(page) {
@@ -66,7 +49,7 @@ function turnedBox(ox, oy, corners, deg) {
 const T_RUN = LOOPS[0].legs[10].start + 20000;
 
 test('English labels: on top they rise to the upper right, at the bottom they run to the lower left', async () => {
-  await withPage({ query: 'cars=1', time: T_RUN }, async (page) => {
+  await chromium.withPage({ query: 'cars=1', time: T_RUN }, async (page) => {
     await showLoop(page, getState(T_RUN), true);
     const labels = await boxesIn(page, '.le');
     assert.equal(labels.length, n);
@@ -106,7 +89,7 @@ test('English labels: on top they rise to the upper right, at the bottom they ru
 });
 
 test('Japanese labels: 高輪ゲートウェイ in two columns with 高輪 on the right; names end near the track', async () => {
-  await withPage({ query: 'cars=1', time: T_RUN }, async (page) => {
+  await chromium.withPage({ query: 'cars=1', time: T_RUN }, async (page) => {
     await showLoop(page, getState(T_RUN), false);
 
     const label = (await boxesIn(page, '.lj'))[25];
@@ -221,7 +204,7 @@ test('between two rebuilds only the marker moves, ten times a second, along the 
   const leg = loop.legs.find((l) => l.from === 23);
   const arrive = leg.start + leg.travel;
   const t0 = arrive - 95000;
-  await withPage({ query: 'cars=1&screen=loop', time: t0 }, async (page) => {
+  await chromium.withPage({ query: 'cars=1&screen=loop', time: t0 }, async (page) => {
     await watchBody(page);
     await assertMarkerOnTrack(page);
 

@@ -1,17 +1,11 @@
 // Panels, options, layout, drift and the pointer, in Chromium.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, runTo } from './harness.js';
+import { useBrowser, runTo } from './harness.js';
 import { placement, driftOffset } from '../../pages/train/src/layout.js';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const chromium = useBrowser();
 
 async function panelsOf(page) {
   return page.evaluate(() => ({
@@ -30,16 +24,6 @@ function assertPlaced(transform, want, label) {
   assert.ok(Math.abs(y - want.y) < 1e-5, `${label}: y ${y} against ${want.y}`);
   assert.ok(Math.abs(s - want.s) < 1e-5, `${label}: scale ${s} against ${want.s}`);
   return { x, y };
-}
-
-async function withPage(options, fn) {
-  const page = await openPage(browser, options);
-  try {
-    await fn(page);
-    assert.deepEqual(page.errors, []);
-  } finally {
-    await page.context().close();
-  }
 }
 
 test('panel counts and cars for window shapes and options', async () => {
@@ -62,7 +46,7 @@ test('panel counts and cars for window shapes and options', async () => {
     ['cars=0', 320, 90, [1, 11], [0, 1]],
   ];
   for (const [query, width, height, cars, seats] of rows) {
-    await withPage({ query, width, height }, async (page) => {
+    await chromium.withPage({ settled: false, query, width, height }, async (page) => {
       const { panels, shown, boxes } = await panelsOf(page);
       const label = `${query || '(no query)'} at ${width}x${height}`;
       assert.equal(boxes, seats.length, label);
@@ -88,7 +72,7 @@ test('panel counts and cars for window shapes and options', async () => {
 
 test('dim darkens the whole window by the clamped percentage', async () => {
   for (const [query, opacity] of [['', '0'], ['dim=100', '0.8'], ['dim=-5', '0'], ['dim=abc', '0'], ['dim=12.5', '0.125']]) {
-    await withPage({ query, width: 160, height: 90 }, async (page) => {
+    await chromium.withPage({ settled: false, query, width: 160, height: 90 }, async (page) => {
       const style = await page.evaluate(() => {
         const s = getComputedStyle(document.getElementById('dim'));
         return { opacity: s.opacity, position: s.position, events: s.pointerEvents, z: s.zIndex };
@@ -101,7 +85,7 @@ test('dim darkens the whole window by the clamped percentage', async () => {
 test('only clock=12 gives the 12-hour clock', async () => {
   const time = Date.UTC(2025, 0, 1, 13, 7, 1);
   for (const [query, text] of [['clock=12', '1:07'], ['clock=24', '13:07'], ['clock=12h', '13:07'], ['', '13:07']]) {
-    await withPage({ query, time, width: 160, height: 90 }, async (page) => {
+    await chromium.withPage({ settled: false, query, time, width: 160, height: 90 }, async (page) => {
       const clock = await page.evaluate(() => document.querySelector('.clock').textContent);
       assert.ok(clock.includes(text), `${query}: ${clock}`);
       if (text === '13:07') assert.equal(clock, '13:07');
@@ -110,7 +94,7 @@ test('only clock=12 gives the 12-hour clock', async () => {
 });
 
 test('a resize keeps the panels while their number stays, and rebuilds them when it changes', async () => {
-  await withPage({ width: 320, height: 90 }, async (page) => {
+  await chromium.withPage({ settled: false, width: 320, height: 90 }, async (page) => {
     await page.evaluate(() => {
       for (const el of document.querySelectorAll('.car')) el.dataset.old = '1';
     });
@@ -134,7 +118,7 @@ test('a resize keeps the panels while their number stays, and rebuilds them when
     assert.deepEqual((await panelsOf(page)).shown, rebuilt.panels.map((p) => p.car));
   });
 
-  await withPage({ query: 'cars=2', width: 320, height: 90 }, async (page) => {
+  await chromium.withPage({ settled: false, query: 'cars=2', width: 320, height: 90 }, async (page) => {
     await page.setViewportSize({ width: 480, height: 90 });
     await page.waitForFunction(() => document.querySelector('.car').getBoundingClientRect().width === 240);
     assert.equal((await panelsOf(page)).boxes, 2);
@@ -148,7 +132,7 @@ test('drift moves each canvas by whole device pixels, centred in its box', async
   while (offsets(time + 1000).flat().some((v) => v === 0)) time += 1000;
 
   const dpr = 1.5;
-  await withPage({ query: 'cars=2', time, width: 333, height: 201, dpr }, async (page) => {
+  await chromium.withPage({ settled: false, query: 'cars=2', time, width: 333, height: 201, dpr }, async (page) => {
     const read = () =>
       page.evaluate(() =>
         [...document.querySelectorAll('.car')].map((el) => {
@@ -175,7 +159,7 @@ test('drift moves each canvas by whole device pixels, centred in its box', async
 });
 
 test('the pointer hides at load and 2.5 s after the mouse stops', async () => {
-  await withPage({ width: 320, height: 180 }, async (page) => {
+  await chromium.withPage({ settled: false, width: 320, height: 180 }, async (page) => {
     const state = () =>
       page.evaluate(() => ({
         idle: document.body.classList.contains('idle'),

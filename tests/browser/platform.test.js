@@ -1,34 +1,18 @@
 // The platform screen in Chromium: its markup written into the page's own panels (so the
 // page's styles and fonts apply), fitted the way the rotation fits it after a rebuild.
 
-import { test, before, after } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { bundledModules, launch, openPage, settle } from './harness.js';
+import { bundledModules, useBrowser, openPage, settle } from './harness.js';
 import { EXITS } from '../../pages/train/src/data.js';
 import { getState, CYCLE } from '../../pages/train/src/clock.js';
 
-let browser;
+const chromium = useBrowser();
 let script;
 before(async () => {
-  browser = await launch();
   // The screen's module as a script of its own, so the test can call it inside the page.
   script = await bundledModules("export * from './platform.js'; export { fit } from './draw.js';", 'plat');
 });
-after(async () => {
-  await browser?.close();
-});
-
-async function withPage(query, fn) {
-  const page = await openPage(browser, { query, time: 0 });
-  try {
-    await settle(page);
-    await page.addScriptTag({ content: script });
-    await fn(page);
-    assert.deepEqual(page.errors, []);
-  } finally {
-    await page.context().close();
-  }
-}
 
 // Writes the platform screen into every panel's body and fits the signs as a rebuild does:
 // both lines of each sign to the sign's outer width less 16 px.
@@ -70,7 +54,7 @@ function boxes(page, sel) {
 const near = (a, b, tol, msg) => assert.ok(Math.abs(a - b) <= tol, `${msg}: ${a} is not ${b}`);
 
 test('car strip reads 11 to 1 on the outer loop with the own car and its pointer in place', async () => {
-  await withPage('cars=1&car=4', async (page) => {
+  await chromium.withPage({ query: 'cars=1&car=4', time: 0, script }, async (page) => {
     for (const [dir, order] of [
       [-1, [11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1]],
       [1, [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]],
@@ -98,7 +82,7 @@ test('car strip reads 11 to 1 on the outer loop with the own car and its pointer
 });
 
 test('two platform screens at once: distinct clipping identifiers, each door clips its own leaves', async () => {
-  await withPage('cars=2', async (page) => {
+  await chromium.withPage({ query: 'cars=2', time: 0, script }, async (page) => {
     await draw(page, [
       [1, 1, 1, false],
       [1, 11, 4, false],
@@ -144,7 +128,7 @@ test('two platform screens at once: distinct clipping identifiers, each door cli
 });
 
 test('doors: closed at 2.0 s, open 82 units each way after 5.2 s; the opposite side never moves', async () => {
-  await withPage('cars=2', async (page) => {
+  await chromium.withPage({ query: 'cars=2', time: 0, script }, async (page) => {
     await draw(page, [
       [1, 3, 1, false],
       [1, 3, 0, true],
@@ -191,7 +175,7 @@ test('doors: closed at 2.0 s, open 82 units each way after 5.2 s; the opposite s
 });
 
 test('exit signs: every text stays inside its sign at every station', async () => {
-  await withPage('cars=1', async (page) => {
+  await chromium.withPage({ query: 'cars=1', time: 0, script }, async (page) => {
     const worst = [];
     for (let si = 0; si < EXITS.length; si++) {
       await draw(page, [[1, 1, si, si % 3 === 0]]);
@@ -225,7 +209,7 @@ test('exit signs: every text stays inside its sign at every station', async () =
 });
 
 test('the door band and the exits stand where the screen puts them', async () => {
-  await withPage('cars=1', async (page) => {
+  await chromium.withPage({ query: 'cars=1', time: 0, script }, async (page) => {
     await draw(page, [[1, 1, 7, false]]);
     const [pf] = await boxes(page, '.pf');
     assert.deepEqual([pf.x, pf.y, pf.w, pf.h], [0, 108, 1600, 254]);
@@ -268,7 +252,7 @@ test('the page forced to the platform screen shows the target station in every p
     momentWith(-1, 'now', CYCLE / 2),
   ];
   for (const { t, st } of rows) {
-    const page = await openPage(browser, { query: 'screen=plat&cars=2&car=3', time: t });
+    const page = await openPage(chromium.browser, { query: 'screen=plat&cars=2&car=3', time: t });
     try {
       await settle(page);
       const shown = await page.evaluate(() =>

@@ -1,31 +1,14 @@
 // The body rotation in Chromium: neighbouring panels differ, bodies are rebuilt only when
 // their render key changes, long transfer names are squeezed with the embedded fonts.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage, runTo, settle } from './harness.js';
+import { useBrowser, runTo } from './harness.js';
 import { S } from '../../pages/train/src/data.js';
 import { LOOPS, getState } from '../../pages/train/src/clock.js';
 import { typeFor, renderKey } from '../../pages/train/src/rotation.js';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
-
-async function withPage(options, fn) {
-  const page = await openPage(browser, options);
-  try {
-    await settle(page);
-    await fn(page);
-    assert.deepEqual(page.errors, []);
-  } finally {
-    await page.context().close();
-  }
-}
+const chromium = useBrowser();
 
 const station = (e) => S.findIndex((s) => s.e === e);
 
@@ -56,7 +39,7 @@ test('three panels with consecutive rotation indices never show the same screen 
   // Running in to Shinjuku and standing there: next, soon and now phases, pools of three
   // and of four entries.
   const start = arrival(station('Shinjuku')) - 30000;
-  await withPage({ query: 'cars=3&seat=5', time: start, width: 1920, height: 360 }, async (page) => {
+  await chromium.withPage({ query: 'cars=3&seat=5', time: start, width: 1920, height: 360 }, async (page) => {
     const first = await page.evaluate(() => [...document.querySelectorAll('.bd')].map((b) => b.dataset.screen));
     assert.deepEqual(
       first,
@@ -86,7 +69,7 @@ test('bodies are rebuilt only at screen beats and render key changes', async () 
   // pages turn, the phase turns from next to soon.
   const start = arrival(station('Shinjuku')) - 96000;
   const end = start + 80000;
-  await withPage({ query: 'cars=4&seat=0', time: start, width: 1920, height: 270 }, async (page) => {
+  await chromium.withPage({ query: 'cars=4&seat=0', time: start, width: 1920, height: 270 }, async (page) => {
     await watchBodies(page);
     const from = await page.evaluate(() => Date.now());
     await runTo(page, end);
@@ -130,7 +113,7 @@ test('bodies are rebuilt only at screen beats and render key changes', async () 
 
 test('a fixed screen keeps its body while nothing it shows changes', async () => {
   const start = arrival(station('Mejiro')) - 40000;
-  await withPage({ query: 'screen=xfer', time: start, width: 800, height: 450 }, async (page) => {
+  await chromium.withPage({ query: 'screen=xfer', time: start, width: 800, height: 450 }, async (page) => {
     assert.equal(await page.evaluate(() => document.querySelector('.bd').dataset.screen), 'xfer');
     // Mejiro has no connecting lines: the title bar alone.
     assert.deepEqual(
@@ -150,7 +133,7 @@ test('a fixed screen keeps its body while nothing it shows changes', async () =>
 
 test('a screen name that matches none lists the names there are and stays put', async () => {
   const name = encodeURIComponent('<b id=x>platform</b>');
-  await withPage({ query: `screen=${name}`, time: 0, width: 800, height: 450 }, async (page) => {
+  await chromium.withPage({ query: `screen=${name}`, time: 0, width: 800, height: 450 }, async (page) => {
     const body = await page.evaluate(() => ({
       title: document.querySelector('.bd .sub').textContent,
       injected: !!document.getElementById('x') || document.body.innerHTML.includes('platform</b>'),
@@ -171,7 +154,7 @@ test('Japanese line names wider than 370 px are squeezed to 370 px with the embe
   // Akihabara (Tsukuba Express) and Nippori (Nippori-Toneri Liner), each as the station ahead.
   for (const name of ['Akihabara', 'Nippori']) {
     const t = arrival(station(name)) - 60000;
-    await withPage({ query: 'screen=xfer', time: t, width: 1600, height: 900 }, async (page) => {
+    await chromium.withPage({ query: 'screen=xfer', time: t, width: 1600, height: 900 }, async (page) => {
       const got = await page.evaluate(async () => {
         const face = [...document.fonts].find((f) => f.family.includes('Noto Sans JP') && f.weight === '500');
         const scale = document.querySelector('.lcd').getBoundingClientRect().width / 1600;
@@ -210,7 +193,7 @@ test('Japanese line names wider than 370 px are squeezed to 370 px with the embe
 
 test('the arc map hands its arrow to the per-frame animation after every rebuild', async () => {
   const start = arrival(station('Shinjuku')) - 25000;
-  await withPage({ query: 'screen=arcE', time: start, width: 800, height: 450 }, async (page) => {
+  await chromium.withPage({ query: 'screen=arcE', time: start, width: 800, height: 450 }, async (page) => {
     const arrow = () => page.evaluate(() => document.querySelector('.bd .am')?.getAttribute('transform'));
     await page.clock.runFor(100);
     const a = await arrow();
@@ -234,7 +217,7 @@ test('the arc map hands its arrow to the per-frame animation after every rebuild
 
 test('the loop map keeps its body and moves only its train marker, once per tick', async () => {
   const start = arrival(station('Shinjuku')) - 60000;
-  await withPage({ query: 'screen=loopE', time: start, width: 800, height: 450 }, async (page) => {
+  await chromium.withPage({ query: 'screen=loopE', time: start, width: 800, height: 450 }, async (page) => {
     await watchBodies(page);
     await page.evaluate(() => {
       window.moves = [];
@@ -260,7 +243,7 @@ test('the platform screen gets the panel\'s car and the door side of the target 
   ];
   for (const [name, door] of rows) {
     const t = arrival(station(name)) - 10000;
-    await withPage({ query: 'screen=plat&cars=2&car=4', time: t, width: 1600, height: 450 }, async (page) => {
+    await chromium.withPage({ query: 'screen=plat&cars=2&car=4', time: t, width: 1600, height: 450 }, async (page) => {
       const got = await page.evaluate(() =>
         [...document.querySelectorAll('.bd')].map((bd) => ({
           me: bd.querySelector('.pc.me').textContent,
@@ -284,7 +267,7 @@ test('transfer marks keep their given size when drawn, two-letter circles includ
   ];
   for (const [name, text, style, w, h, radius, face] of rows) {
     const t = arrival(station(name)) - 40000;
-    await withPage({ query: 'screen=xfer', time: t, width: 800, height: 450 }, async (page) => {
+    await chromium.withPage({ query: 'screen=xfer', time: t, width: 800, height: 450 }, async (page) => {
       const got = await page.evaluate((text) => {
         const mk = [...document.querySelectorAll('.xi .mk')].find((el) => el.textContent === text);
         const cs = getComputedStyle(mk);

@@ -1,20 +1,14 @@
 // The settings form in Chromium: what it shows for the address it was opened with, and
 // the messages it sends to the host.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openSettings, goSettings, posted } from './settings-harness.js';
+import { useBrowser, openSettings, goSettings, posted } from './settings-harness.js';
 
 const SAVE_DEFAULT = '{"action":"save","dim":0,"clock":"24"}';
 const CANCEL = '{"action":"cancel"}';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const chromium = useBrowser();
 
 // What the controls show, read as a user would meet them.
 function shown(page) {
@@ -43,7 +37,7 @@ test('the form shows the options of its address, and saves them as they came', a
     ['clock=12', '100', '100%', '0', '12', 0],
     ['dim=80&clock=12', '20', '20%', '0.8', '12', 80],
   ];
-  const page = await openSettings(browser);
+  const page = await openSettings(chromium.browser);
   for (const [query, slider, label, opacity, clock, dim] of rows) {
     await goSettings(page, query);
     const got = await shown(page);
@@ -67,7 +61,7 @@ test('the form shows the options of its address, and saves them as they came', a
 });
 
 test('Save and Cancel post their messages as strings, each click one message', async () => {
-  const page = await openSettings(browser);
+  const page = await openSettings(chromium.browser);
   await page.click('#ok');
   await page.click('#ok');
   await page.click('#cancel');
@@ -80,7 +74,7 @@ test('Save and Cancel post their messages as strings, each click one message', a
 });
 
 test('nothing is sent at load or while the controls change; a save carries the values of its moment', async () => {
-  const page = await openSettings(browser, { query: 'dim=10' });
+  const page = await openSettings(chromium.browser, { query: 'dim=10' });
   const box = await page.locator('#br').boundingBox();
   // Drag the slider from its right end to its left end.
   await page.mouse.move(box.x + box.width - 2, box.y + box.height / 2);
@@ -105,7 +99,7 @@ test('nothing is sent at load or while the controls change; a save carries the v
 });
 
 test('a dim with a fraction shows as it is and saves as a whole percent', async () => {
-  const page = await openSettings(browser, { query: 'dim=12.5' });
+  const page = await openSettings(chromium.browser, { query: 'dim=12.5' });
   const { label, opacity } = await shown(page);
   assert.deepEqual({ label, opacity }, { label: '87.5%', opacity: '0.125' });
   await page.click('#ok');
@@ -115,7 +109,7 @@ test('a dim with a fraction shows as it is and saves as a whole percent', async 
 
 test('outside a host, or with a failing channel, the buttons and keys change nothing', async () => {
   for (const channel of ['none', 'throwing']) {
-    const page = await openSettings(browser, { query: 'dim=20&clock=12', channel });
+    const page = await openSettings(chromium.browser, { query: 'dim=20&clock=12', channel });
     const before = await shown(page);
     await page.click('#ok');
     await page.click('#cancel');
@@ -135,7 +129,7 @@ test('outside a host, or with a failing channel, the buttons and keys change not
 });
 
 test('the form says what it does, in its own words', async () => {
-  const page = await openSettings(browser);
+  const page = await openSettings(chromium.browser);
   const words = await page.evaluate(() => {
     const text = (sel) => document.querySelector(sel).textContent.replace(/\s+/g, ' ').trim();
     return {

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { PAGES_DIR } from './harness.js';
 
-export { launch } from './harness.js';
+export { launch, useBrowser } from './harness.js';
 
 export const SETTINGS_PAGE = join(PAGES_DIR, 'settings.html');
 

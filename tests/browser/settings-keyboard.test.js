@@ -1,22 +1,17 @@
 // The settings form from the keyboard: the Tab order, visible focus, Enter and Escape
 // anywhere, the slider's keys, and the label that leads to the slider.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openSettings, goSettings, posted } from './settings-harness.js';
+import { useBrowser, openSettings, goSettings, posted } from './settings-harness.js';
 
 const ORDER = ['br', '24', '12', 'cancel', 'ok'];
 const CANCEL = '{"action":"cancel"}';
 const save = (dim, clock) => `{"action":"save","dim":${dim},"clock":"${clock}"}`;
 
-let browser;
 let page;
-before(async () => {
-  browser = await launch();
+useBrowser(async (browser) => {
   page = await openSettings(browser);
-});
-after(async () => {
-  await browser?.close();
 });
 
 function focused() {

@@ -2,17 +2,11 @@
 // preview box exactly, reloaded only for a new clock format, out of the pointer's and
 // the keyboard's reach; and a form that fits the dialog without scrolling.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openSettings, goSettings, previewFrame, posted, DIALOG } from './settings-harness.js';
+import { useBrowser, openSettings, goSettings, previewFrame, posted, DIALOG } from './settings-harness.js';
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const chromium = useBrowser();
 
 // The preview box inside its border, the frame as drawn (scale included) and the dimming layer.
 function boxes(page) {
@@ -51,7 +45,7 @@ test('the preview shows one car of the train page, scaled to fill the box exactl
   ];
   for (const { viewport, dpr } of sizes) {
     const what = `${viewport.width}x${viewport.height}@${dpr}`;
-    const page = await openSettings(browser, { viewport, dpr });
+    const page = await openSettings(chromium.browser, { viewport, dpr });
     const { inner, fr, pd } = await boxes(page);
     assert.ok(Math.abs(inner.w / inner.h - 16 / 9) < 1e-3, `${what}: box ${inner.w} x ${inner.h}`);
     assertSameBox(fr, inner, `${what} frame`);
@@ -67,7 +61,7 @@ test('the preview shows one car of the train page, scaled to fill the box exactl
 });
 
 test('a resized window scales the preview again', async () => {
-  const page = await openSettings(browser);
+  const page = await openSettings(chromium.browser);
   // Listening after the page does, so the page has answered each resize when this counts it.
   await page.evaluate(() => {
     addEventListener('resize', () => {
@@ -85,7 +79,7 @@ test('a resized window scales the preview again', async () => {
 });
 
 test('the slider never reloads the preview; the other clock format always does, the same one never', async () => {
-  const page = await openSettings(browser, { query: 'dim=20' });
+  const page = await openSettings(chromium.browser, { query: 'dim=20' });
   const frame = previewFrame(page);
   const addresses = () => page.evaluate(() => window.__frameAddresses);
   const loads = () => page.evaluate(() => window.__frameLoads);
@@ -123,7 +117,7 @@ test('the slider never reloads the preview; the other clock format always does, 
 });
 
 test('the pointer passes through the preview, and clicking it moves no focus', async () => {
-  const page = await openSettings(browser);
+  const page = await openSettings(chromium.browser);
   const { inner } = await boxes(page);
   const cx = inner.x + inner.w / 2;
   const cy = inner.y + inner.h / 2;
@@ -137,7 +131,7 @@ test('the pointer passes through the preview, and clicking it moves no focus', a
 });
 
 test('at the dialog size everything fits above the footer, and the page never scrolls', async () => {
-  const page = await openSettings(browser, { viewport: DIALOG });
+  const page = await openSettings(chromium.browser, { viewport: DIALOG });
   const got = await page.evaluate(() => {
     const r = (sel) => document.querySelector(sel).getBoundingClientRect();
     const footer = r('footer');

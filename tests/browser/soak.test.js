@@ -9,12 +9,13 @@
 //   TETSUMADO_SOAK=long node --test tests/browser/soak.test.js
 // (after `node tools/pages/build.js --out-dir build/pages`). Both print their figures.
 
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, openPage } from './harness.js';
+import { useBrowser, openPage } from './harness.js';
 import { installWatch, readWatch, heapSample, openCdp, maxima } from './soak-harness.js';
 import { S } from '../../pages/train/src/data.js';
 import { CYCLE } from '../../pages/train/src/clock.js';
+import { SCREENS, POOLS } from '../../pages/train/src/screens.js';
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
@@ -39,15 +40,10 @@ const FINE_CHUNK = MINUTE;
 const HEAP_EVERY = 10 * MINUTE;
 
 // Which screens a body may show, by phase and by whether the station has connecting
-// lines; the maps come in a Japanese and an English form.
-const POOLS = {
-  next: { xfer: ['arc', 'loop', 'info'], none: ['arc', 'loop', 'info'] },
-  soon: { xfer: ['plat', 'xfer', 'arc'], none: ['plat', 'arc', 'loop'] },
-  now: { xfer: ['arc', 'loop', 'xfer', 'info'], none: ['arc', 'loop', 'info'] },
-};
+// lines, as the page's registry has them; the maps come in a Japanese and an English form.
 const PHASES = Object.keys(POOLS);
 const DIRS = [1, -1];
-const LANGS = { arc: ['arc', 'arcE'], loop: ['loop', 'loopE'] };
+const FORMS = Object.fromEntries(SCREENS.map(({ type, english }) => [type, english ? [type, english] : [type]]));
 
 function poolOf(station, phase) {
   return POOLS[phase][S[station].t.length ? 'xfer' : 'none'];
@@ -68,7 +64,7 @@ function allowed() {
   S.forEach((_, station) => {
     for (const dir of DIRS)
       for (const phase of PHASES)
-        for (const type of poolOf(station, phase)) for (const form of LANGS[type] ?? [type]) ids.add(`${form}|${station}|${dir}|${phase}`);
+        for (const type of poolOf(station, phase)) for (const form of FORMS[type]) ids.add(`${form}|${station}|${dir}|${phase}`);
   });
   return ids;
 }
@@ -78,13 +74,7 @@ const byScreen = (id) => {
   return [type.replace(/E$/, ''), ...rest].join('|');
 };
 
-let browser;
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-});
+const chromium = useBrowser();
 
 const clockText = (ms) => new Date(ms).toISOString();
 const mb = (bytes) => (bytes / 1048576).toFixed(2);
@@ -94,7 +84,7 @@ function describeFaults(w, query) {
 }
 
 test(`${MODE} soak: ${PLAN.fine / 1000} s tick by tick, then ${PLAN.coarse / HOUR} h in ${PLAN.step / 1000} s steps, three panels`, async (t) => {
-  const page = await openPage(browser, { query: QUERY, time: T0, ...VIEW, timezoneId: 'Asia/Tokyo' });
+  const page = await openPage(chromium.browser, { query: QUERY, time: T0, ...VIEW, timezoneId: 'Asia/Tokyo' });
   const consoleErrors = [];
   page.on('console', (msg) => {
     if (msg.type() === 'error') consoleErrors.push(msg.text());

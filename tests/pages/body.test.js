@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { S } from '../../pages/train/src/data.js';
 import { getState, LOOPS } from '../../pages/train/src/clock.js';
 import { bodyHTML } from '../../pages/train/src/body.js';
+import { TYPES } from '../../pages/train/src/screens.js';
 import { arcHTML } from '../../pages/train/src/arc.js';
 import { loopHTML } from '../../pages/train/src/loop.js';
 import { platHTML } from '../../pages/train/src/platform.js';
@@ -37,6 +38,7 @@ test('each screen type gets its markup from its own screen with the arguments it
       xfer: xferHTML(S[target]),
       info: infoHTML(infoFor(Math.floor(now / 64000)), Math.floor(now / 4000) % 2),
     };
+    assert.deepEqual(Object.keys(want), TYPES, 'every screen of the registry');
     for (const [type, html] of Object.entries(want)) {
       assert.equal(sameDoors(bodyHTML(type, st, now, 7)), sameDoors(html), `${type} at ${now}`);
       assert.ok(html.length > 0, type);

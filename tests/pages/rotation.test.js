@@ -14,7 +14,9 @@ import {
   renderKey,
   screenOption,
   unknownHTML,
+  screenOf,
 } from '../../pages/train/src/rotation.js';
+import { SCREENS } from '../../pages/train/src/screens.js';
 import { infoBlock as noticeBlock, infoPage as noticePage } from '../../pages/train/src/info.js';
 
 const station = (e) => S.findIndex((s) => s.e === e);
@@ -177,4 +179,18 @@ test('a mistyped screen name lists the names that work and is drawn once', () =>
   const unknown = { type: UNKNOWN };
   const keys = [0, 8000, 64000, 9e5].map((now) => renderKey(typeFor(getState(now), now, 0, unknown), getState(now), now));
   assert.deepEqual(new Set(keys).size, 1);
+});
+
+test('the screen registry: one declaration per type, and the pools and language forms name declared screens', () => {
+  assert.equal(new Set(TYPES).size, SCREENS.length, 'types are unique');
+  for (const screen of SCREENS) {
+    assert.equal(screenOf(screen.type), screen);
+    assert.ok(screen.shows && typeof screen.html === 'function', screen.type);
+    if (screen.english) assert.ok(TYPES.includes(screen.english), `${screen.type}: ${screen.english}`);
+  }
+  for (const [phase, pools] of Object.entries(POOLS)) {
+    for (const [kind, pool] of Object.entries(pools)) {
+      for (const type of pool) assert.ok(TYPES.includes(type), `${phase}.${kind}: ${type}`);
+    }
+  }
 });

@@ -546,13 +546,52 @@ export function sweepShown(P) {
 // composites layers hands a changed canvas on whole every frame, and does better with the
 // two outlines rewritten.
 export function animate(panels, now = performance.now(), onCanvas = false) {
-  for (const P of panels) {
-    const am = P.am;
-    if (!am || !am.isConnected || !P.arc) continue;
-    const look = arcFrame(P.arc, now);
-    write(am, 'transform', look.transform);
-    write(am, 'opacity', look.opacity);
-    if (onCanvas && P.sweep) paintSweep(P.sweep, P.arc.pts, look.sweep, P.pixelScale);
-    else if (!onCanvas && P.ag) outlineSweep(P, look.sweep);
-  }
+  for (const P of panels) animatePanel(P, now, onCanvas);
 }
+
+function animatePanel(P, now, onCanvas) {
+  const am = P.am;
+  if (!am || !am.isConnected || !P.arc) return;
+  const look = arcFrame(P.arc, now);
+  write(am, 'transform', look.transform);
+  write(am, 'opacity', look.opacity);
+  if (onCanvas && P.sweep) paintSweep(P.sweep, P.arc.pts, look.sweep, P.pixelScale);
+  else if (!onCanvas && P.ag) outlineSweep(P, look.sweep);
+}
+
+// The moving parts of a new arc map, kept on its panel record: am, the arrow's group; ag and
+// agd, the sweep's face and underside outlines; sweep, the holder of its canvas tiles; arc,
+// what the per-frame step needs (the arc's points, and whether the train runs).
+function arcParts(bd, st) {
+  const am = bd.querySelector('.am');
+  return {
+    am,
+    ag: bd.querySelector('.ag'),
+    agd: bd.querySelector('.agd'),
+    sweep: bd.querySelector('.asw'),
+    arc: am ? { pts: ARC_PTS, moving: st.phase !== 'now' } : null,
+  };
+}
+
+const shown = (P) => P.am && P.am.isConnected;
+
+// The arc map as a body screen (screens.js says what each field is), in either language.
+function arcScreen(type, shows, en, english) {
+  return Object.freeze({
+    type,
+    shows,
+    english,
+    html: (st) => arcHTML(st, en),
+    key: (st) => [mins(st.eta[1])],
+    fit: fitArcLabels,
+    parts: arcParts,
+    frame: animatePanel,
+    stillFor: (P, now) => (shown(P) && P.arc ? arcStillFor(P.arc, now) : Infinity),
+    sweep: (P) => (shown(P) ? sweepShown(P) : null),
+  });
+}
+
+export const ARC_SCREENS = [
+  arcScreen('arc', 'arc map, Japanese', false, 'arcE'),
+  arcScreen('arcE', 'arc map, English', true),
+];

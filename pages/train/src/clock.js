@@ -32,6 +32,15 @@ export function buildLoop(dir) {
 export const LOOPS = [buildLoop(1), buildLoop(-1)];
 export const CYCLE = LOOPS[0].len + LOOPS[1].len;
 
+// The train state at wall-clock time now (ms since the epoch), the record every panel is
+// drawn from (`st` wherever it is passed):
+//   dir    1 on the inner loop (station numbers rising), -1 on the outer loop
+//   O      station indices in the order the train meets them, the first one being `from`
+//   from   the station last left, or stood at
+//   to     the station being approached; the same as `from` while standing
+//   phase  'next' running, 'soon' the last SOON ms before arriving, 'now' standing
+//   p      share of the run from `from` to `to` covered, 0 to 1; 0 while standing
+//   eta    ms until the train reaches each station of O (eta[0] is 0), sixteen of them
 export function getState(now) {
   let t = withinPeriod(now, CYCLE);
   let loop = LOOPS[0];
@@ -43,6 +52,7 @@ export function getState(now) {
   let k = n - 1;
   while (k > 0 && legs[k].start > t) k--;
   const leg = legs[k];
+  // Ms into the leg: running while within its travel, standing after.
   const w = t - leg.start;
   const moving = w < leg.travel;
   const lg = (x) => legs[x % n];

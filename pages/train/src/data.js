@@ -2,6 +2,8 @@
 // Everything here is built once at load and never changed.
 
 export const LINE_COLOR = '#7cc242';
+// Cars in every train (the host's CARS in host/core/cars.h; a test holds the two equal).
+export const CARS = 11;
 export const TRAIN_RED = '#a8121a';
 // The dark ink of the minute counts on the maps.
 export const MAP_INK = '#1b1e24';

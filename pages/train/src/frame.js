@@ -24,12 +24,24 @@ const SCREEN = screenOption(location.search);
 
 let panels = [];
 
-// A panel record: el, its .car box; lcd, the 1600 x 900 canvas in it; i, its rotation
-// index (SEAT plus its place in the window); car, its car number; dx and dy, its drift
-// offset in CSS pixels; one field per header slot (dest, stat, c3, jyh, nm, clock, carn) and
-// bd, the body. Later steps add what they keep per panel: lcdTransform and pixelScale
-// (layout), headerKey (header), and key, type, lm, am, ag, agd, sweep, arc and
-// markerTransform (body).
+// A panel record (`P` wherever it is passed):
+//   el                the panel's .car box
+//   lcd               the 1600 x 900 canvas in it
+//   i                 rotation index: SEAT plus the panel's place in the window
+//   car               car number shown
+//   dx, dy            drift offset, CSS pixels
+//   dest, stat, c3, jyh, nm, clock, carn   the header's slots: destination, status words, code,
+//                     badge, station name, clock, car number
+//   bd                the body
+// and what later steps keep per panel:
+//   lcdTransform      the canvas transform last written (layout)
+//   pixelScale        device pixels per canvas pixel (layout)
+//   headerKey         what the header was last written for (header)
+//   key, type         render key and screen type of the body shown (body)
+//   screen            that screen's declaration (screens.js)
+//   partNames         the fields its moving parts took on this record, let go with the body:
+//                     lm and markerTransform on a loop map (loop.js), am, ag, agd, sweep and
+//                     arc on an arc map (arc.js), each described where the screen makes them
 function makePanel(pos, car) {
   const el = document.createElement('div');
   el.className = 'car';
@@ -90,9 +102,10 @@ export function drift() {
   if (any) layout();
 }
 
+// True when the panel's drawing on display frames changed.
 export function update(P, st, now) {
   updateHeader(P, st, now, CLOCK12);
-  updateBody(P, st, now, SCREEN);
+  return updateBody(P, st, now, SCREEN);
 }
 
 // The drift steps on every tenth tick: one timer wakes the page, not two.
@@ -106,14 +119,10 @@ export function tick() {
   }
   const now = Date.now();
   const st = getState(now);
-  let newArrow = false;
-  for (const P of panels) {
-    const arrow = P.am;
-    update(P, st, now);
-    if (P.am !== arrow) newArrow = true;
-  }
+  let framesChanged = false;
+  for (const P of panels) if (update(P, st, now)) framesChanged = true;
   // A new arc map has its arrow placed by the next frame, whatever the loop was waiting for.
-  if (newArrow) wakeNow();
+  if (framesChanged) wakeNow();
 }
 
 // Display frames are asked for only while something on the panels moves from one frame to

@@ -5,6 +5,7 @@ import { S, CODE3, HUBS } from './data.js';
 import { wrap } from './clock.js';
 import { set, fit, pad, jyb, spaced } from './draw.js';
 
+// The three languages of a beat (`lp` wherever one is passed).
 export const KANJI = 0;
 export const KANA = 1;
 export const ENGLISH = 2;

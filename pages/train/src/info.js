@@ -197,3 +197,12 @@ export function infoHTML(it, page) {
     `<div class="ipg">${page === 1 ? 2 : 1}/2</div>`
   );
 }
+
+// The train information screen as a body screen (screens.js says what each field is): a
+// notice per block, its page by the wall clock.
+export const INFO_SCREEN = Object.freeze({
+  type: 'info',
+  shows: 'train information',
+  html: (st, now) => infoHTML(infoFor(infoBlock(now)), infoPage(now)),
+  key: (st, now) => [infoBlock(now), infoPage(now)],
+});

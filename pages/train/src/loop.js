@@ -20,6 +20,9 @@ const STATION_EDGE = '#3a3d44';
 const ENGLISH_LABEL = Object.freeze({ aboveEndsAt: 172, belowStartsAt: 404, overhang: 6 });
 const KANJI_LABEL = Object.freeze({ aboveEndsAt: 168, belowStartsAt: 408 });
 
+// The track's centre line in body pixels: xL and xR, the ends of the two straights; yT and
+// yB, the top and bottom straights; r and cy, the radius and centre height of the two round
+// ends; L, a straight's length; P, the whole loop's length (the period of a path position).
 function trackGeometry() {
   const xL = 130;
   const xR = 1470;
@@ -206,3 +209,37 @@ export function loopHTML(st, en) {
   const foot = en ? `<div class="foot">${FOOT_EN}</div>` : `<div class="foot jp">${FOOT_JP}</div>`;
   return svg + labels.join('') + foot;
 }
+
+// The moving part of a new loop map, kept on its panel record: lm, the train marker's group,
+// and markerTransform, the transform last written on it.
+function loopParts(bd) {
+  return { lm: bd.querySelector('.lm'), markerTransform: null };
+}
+
+// The marker glides along the track on every tick: moved first, then turned.
+function placeMarker(P, st) {
+  if (!P.lm) return;
+  const { x, y, a } = loopMarker(st);
+  const t = `translate(${num(x)} ${num(y)}) rotate(${num(a)})`;
+  if (P.markerTransform === t) return;
+  P.lm.setAttribute('transform', t);
+  P.markerTransform = t;
+}
+
+// The loop map as a body screen (screens.js says what each field is), in either language.
+function loopScreen(type, shows, en, english) {
+  return Object.freeze({
+    type,
+    shows,
+    english,
+    html: (st) => loopHTML(st, en),
+    key: (st) => [mins(st.eta[1])],
+    parts: loopParts,
+    tick: placeMarker,
+  });
+}
+
+export const LOOP_SCREENS = [
+  loopScreen('loop', 'loop map, Japanese', false, 'loopE'),
+  loopScreen('loopE', 'loop map, English', true),
+];

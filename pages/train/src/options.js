@@ -1,12 +1,13 @@
 // The page's options, read once from the query string, and the choices that
 // follow from them alone: how many panels, which cars, which rotation index.
 
+import { CARS } from './data.js';
 import { TYPES } from './screens.js';
 import { readSettings } from '../../shared/settings.js';
 
-// The train's length and a window's most panels: the host says the same (host/core/cars.h,
-// geometry.h), and a test holds the two equal.
-export const CARS = 11;
+// The train's length (data.js) and a window's most panels: the host says the same
+// (host/core/cars.h, geometry.h), and a test holds the two equal.
+export { CARS };
 export const MAX_PANELS = 6;
 // A count typed into an address by hand is still held to a window's worth of displays.
 export const MAX_CARS_OPTION = 12;

@@ -3,9 +3,10 @@
 // the direction of travel, the car and the door side, so a station always gets the same
 // platform, in every panel, every copy of the page and every day.
 
-import { CARS } from './options.js';
-import { EXITS } from './data.js';
+import { CARS, EXITS } from './data.js';
 import { rng } from './rng.js';
+import { fit } from './draw.js';
+import { targetIndex } from './header.js';
 
 // Car strip, in body pixels: inside left edge, inside width and one car cell's width.
 // The cells sit at fractional positions; rounding them would make the strip uneven.
@@ -164,3 +165,23 @@ export function platHTML(st, car, si, other) {
     doorBandHTML(other)
   );
 }
+
+const SIGN_INSET = 16;
+
+// Both lines of every exit sign are squeezed to the sign's width, less its inset.
+function fitSigns(bd) {
+  for (const sign of bd.querySelectorAll('.pg')) {
+    for (const line of sign.children) fit(line, sign.offsetWidth - SIGN_INSET);
+  }
+}
+
+// The platform screen as a body screen (screens.js says what each field is).
+export const PLAT_SCREEN = Object.freeze({
+  type: 'plat',
+  shows: 'platform and doors',
+  html(st, now, car) {
+    const si = targetIndex(st);
+    return platHTML(st, car, si, otherSide(si));
+  },
+  fit: fitSigns,
+});

@@ -3,25 +3,24 @@
 // the panel's rotation index, so neighbouring panels in separate windows agree.
 
 import { S } from './data.js';
-import { mins } from './clock.js';
 import { targetIndex } from './header.js';
-import { infoBlock, infoPage } from './info.js';
 import { withinPeriod } from './period.js';
-import { SCREENS, TYPES } from './screens.js';
+import { SCREENS, TYPES, POOLS } from './screens.js';
 
-export { TYPES };
+export { TYPES, POOLS };
 
 export const SCREEN_MS = 8000;
 
-// Pools by phase and by whether the target station has connecting lines.
-export const POOLS = {
-  next: { xfer: ['arc', 'loop', 'info'], none: ['arc', 'loop', 'info'] },
-  soon: { xfer: ['plat', 'xfer', 'arc'], none: ['plat', 'arc', 'loop'] },
-  now: { xfer: ['arc', 'loop', 'xfer', 'info'], none: ['arc', 'loop', 'info'] },
-};
-
 // A `screen` value that names no screen gets a page that lists the names there are.
 export const UNKNOWN = '?';
+
+// The declaration of each screen by its type, the page for a mistyped name included.
+const BY_TYPE = new Map(SCREENS.map((screen) => [screen.type, screen]));
+BY_TYPE.set(UNKNOWN, Object.freeze({ type: UNKNOWN, shows: '', html: unknownHTML }));
+
+export function screenOf(type) {
+  return BY_TYPE.get(type);
+}
 
 export function poolFor(st) {
   const tgt = S[targetIndex(st)];
@@ -50,19 +49,15 @@ export function typeFor(st, now, i, screen = null) {
   const k = screenBeat(now) + i;
   const type = pool[withinPeriod(k, m)];
   const english = withinPeriod(Math.floor(k / m), 2) === 1;
-  return english && (type === 'arc' || type === 'loop') ? `${type}E` : type;
-}
-
-export function isMap(type) {
-  return type.startsWith('arc') || type.startsWith('loop');
+  return (english && screenOf(type)?.english) || type;
 }
 
 // Everything a body's markup depends on; while the key stays the same the body is left alone.
 export function renderKey(type, st, now) {
   if (type === UNKNOWN) return UNKNOWN;
   const key = [type, st.from, st.to, st.dir, st.phase];
-  if (isMap(type)) key.push(mins(st.eta[1]));
-  if (type === 'info') key.push(infoBlock(now), infoPage(now));
+  const more = screenOf(type)?.key;
+  if (more) key.push(...more(st, now));
   return key.join('|');
 }
 

@@ -1,6 +1,8 @@
 // The transfer marks and the transfer screen: pure markup from the line tables.
 
-import { XF } from './data.js';
+import { S, XF } from './data.js';
+import { fit } from './draw.js';
+import { targetIndex } from './header.js';
 
 const GRID_MAX = 9;
 const COLS = 3;
@@ -63,3 +65,16 @@ export function xferHTML(s) {
   const bar = '<div class="sub"><span class="jp">のりかえ案内</span><span>Transfer</span></div>';
   return bar + lines.map((k, i) => itemHTML(k, i, top0)).join('');
 }
+
+const NAME_ROOM = 370;
+
+// The transfer screen as a body screen (screens.js says what each field is): the target
+// station's lines, their Japanese names squeezed to the room beside the mark.
+export const XFER_SCREEN = Object.freeze({
+  type: 'xfer',
+  shows: 'transfers',
+  html: (st) => xferHTML(S[targetIndex(st)]),
+  fit(bd) {
+    for (const name of bd.querySelectorAll('.xi .xj')) fit(name, NAME_ROOM);
+  },
+});
