@@ -1,5 +1,7 @@
 #include "page_address.h"
 
+#include <utility>
+
 namespace tetsumado {
 
 namespace {
@@ -77,6 +79,28 @@ std::string encodeQuery(const queryValues& values) {
   return out;
 }
 
+namespace {
+
+// Appends text as an address's path: every byte that may not stand there percent-encoded, and a
+// slash too unless it separates folders.
+void appendPath(std::string& url, std::string_view text, bool slashSeparates) {
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (staysInPath(c) && (slashSeparates || c != '/'))
+      url += ch;
+    else
+      appendPercent(url, c);
+  }
+}
+
+std::string withQuery(std::string url, const queryValues& values) {
+  const std::string query = encodeQuery(values);
+  if (!query.empty()) url += "?" + query;
+  return url;
+}
+
+}  // namespace
+
 std::string fileURL(std::string_view utf8Path, const queryValues& values, bool backslashIsSeparator) {
   std::string path(utf8Path);
   if (backslashIsSeparator)
@@ -100,16 +124,8 @@ std::string fileURL(std::string_view utf8Path, const queryValues& values, bool b
     path.insert(path.begin(), '/');
   }
 
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (staysInPath(c))
-      url += ch;
-    else
-      appendPercent(url, c);
-  }
-  const std::string query = encodeQuery(values);
-  if (!query.empty()) url += "?" + query;
-  return url;
+  appendPath(url, path, true);
+  return withQuery(std::move(url), values);
 }
 
 std::string fileURL(const std::filesystem::path& path, const queryValues& values) {
@@ -123,16 +139,8 @@ std::string pageURL(const std::filesystem::path& file, std::string_view name, co
 
 std::string memoryPageURL(std::string_view name, const queryValues& values) {
   std::string url = std::string(memoryPageScheme) + ":///";
-  for (const char ch : name) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (staysInPath(c) && c != '/')
-      url += ch;
-    else
-      appendPercent(url, c);
-  }
-  const std::string query = encodeQuery(values);
-  if (!query.empty()) url += "?" + query;
-  return url;
+  appendPath(url, name, false);
+  return withQuery(std::move(url), values);
 }
 
 }  // namespace tetsumado
