@@ -7,7 +7,7 @@
 
 #include "recording_platform.h"
 #include "user_texts.h"
-#include "window_spec_builder.h"
+#include "expected_windows.h"
 
 namespace tetsumado {
 namespace {
