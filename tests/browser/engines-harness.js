@@ -36,6 +36,20 @@ function rgbOf(path) {
   return execFileSync('convert', [path, '-depth', '8', 'rgb:-'], { maxBuffer: WIDTH * HEIGHT * 4 });
 }
 
+// A picture of a page that stands still, taken until two takes in a row agree: on a loaded
+// machine an engine may still be putting the last frame together (a layer of it not yet
+// composited) when the first take is made.
+const TAKES = 6;
+async function settledPicture(take) {
+  let last = await take();
+  for (let k = 1; k < TAKES; k++) {
+    const next = await take();
+    if (next.equals(last)) return next;
+    last = next;
+  }
+  throw new Error(`the picture still changed after ${TAKES} takes of a page that stands still`);
+}
+
 export async function shootChromium(browser, url, png) {
   const context = await browser.newContext({ viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 1, timezoneId: 'UTC' });
   try {
@@ -50,8 +64,10 @@ export async function shootChromium(browser, url, png) {
       throw new Error(`the page in Chromium stopped at "${stage}": ${err.message}`);
     }
     if (errors.length) throw errors[0];
-    await page.screenshot({ path: png });
-    return rgbOf(png);
+    return await settledPicture(async () => {
+      await page.screenshot({ path: png });
+      return rgbOf(png);
+    });
   } finally {
     await context.close();
   }
@@ -120,8 +136,10 @@ export async function shootWebKit(probe, display, url, png) {
   try {
     const still = waitForLine(child, 'the page in WebKitGTK to stand still', (line) => (line === 'message:still' ? true : undefined));
     await still;
-    execFileSync('import', ['-silent', '-display', display, '-window', 'root', png], { env });
-    return rgbOf(png);
+    return await settledPicture(async () => {
+      execFileSync('import', ['-silent', '-display', display, '-window', 'root', png], { env });
+      return rgbOf(png);
+    });
   } finally {
     if (child.exitCode === null) {
       const ended = new Promise((resolve) => child.once('exit', resolve));

@@ -71,6 +71,13 @@ after(async () => {
   else rmSync(folder, { recursive: true, force: true });
 });
 
+// The mean of all channels of a picture: says which engine drew a whole area lighter or darker.
+function meanLevel(rgb) {
+  let sum = 0;
+  for (const value of rgb) sum += value;
+  return (sum / rgb.length).toFixed(1);
+}
+
 function savePicture(rgb, path) {
   execFileSync('convert', ['-size', `${WIDTH}x${HEIGHT}`, '-depth', '8', 'rgb:-', path], { input: rgb });
 }
@@ -100,7 +107,8 @@ for (const [k, moment] of MOMENTS.entries()) {
       result.alike,
       `${moment.query} at ${new Date(at).toISOString()}: ${result.patches.length} patches of ${TOLERANCE.PATCH} px or more ` +
         `differ (${where}); ${result.crowded.length} stretches of ${TOLERANCE.ROW} x ${TOLERANCE.RUN} px hold ` +
-        `${TOLERANCE.CROWD} differing px or more (${crowds}); ${result.differing} pixels differ in all`,
+        `${TOLERANCE.CROWD} differing px or more (${crowds}); ${result.differing} pixels differ in all; ` +
+        `mean level ${meanLevel(chromiumShot)} in Chromium, ${meanLevel(webkit)} in WebKitGTK`,
     );
   });
 }
