@@ -4,7 +4,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "user_texts.h"
 
 namespace tetsumado {
 namespace {
@@ -130,6 +135,34 @@ TEST(SettingsTable, EveryRowHasItsFieldAndTheRecordItsDefaults) {
       EXPECT_EQ(defaults.**number, row.Default) << row.Name;
     } else {
       EXPECT_EQ(defaults.*std::get<std::string settings::*>(row.Field), row.Choices.front()) << row.Name;
+    }
+  }
+}
+
+// The usage text is written by hand: a row added or changed in the table must show there too,
+// on the flag's own line of the options list.
+TEST(SettingsTable, TheUsageTextNamesEveryFlagWithItsValues) {
+  std::istringstream usage(linuxUsage());
+  std::map<std::string, std::string> optionLines;  // flag to its line
+  for (std::string line; std::getline(usage, line);) {
+    if (line.rfind("  --", 0) == 0) optionLines[line.substr(4, line.find(' ', 4) - 4)] = line;
+  }
+  for (const settingRow& row : settingsTable()) {
+    ASSERT_TRUE(optionLines.count(row.Flag)) << "--" << row.Flag;
+    std::istringstream words(optionLines[row.Flag]);
+    std::string flag, value;
+    words >> flag >> value;
+    if (std::holds_alternative<std::int64_t settings::*>(row.Field)) {
+      EXPECT_NE(
+          optionLines[row.Flag].find("(" + std::to_string(row.Min) + " to " + std::to_string(row.Max) + ")"),
+          std::string::npos)
+          << optionLines[row.Flag];
+    } else {
+      std::set<std::string> named;
+      std::istringstream choices(value);
+      for (std::string choice; std::getline(choices, choice, '|');) named.insert(choice);
+      EXPECT_EQ(named, std::set<std::string>(row.Choices.begin(), row.Choices.end()))
+          << optionLines[row.Flag];
     }
   }
 }
