@@ -8,6 +8,7 @@
 
 #include "cars.h"
 #include "data_folder.h"
+#include "embedded_pages.h"
 #include "event_log.h"
 #include "geometry.h"
 #include "input_watch.h"
@@ -200,7 +201,7 @@ void expectDialogView(platform& host, windowHandle dialog, const dialogHandle& p
 
 void runFull(platform& host, storage& files, const hostPages& pages) {
   const settings chosen = files.loadSettings();
-  const auto page = files.writeAsset("tetsumado.html", pages.Train);
+  const auto page = files.writeAsset(trainPageName, pages.Train);
   const std::vector<rect> screens = orderMonitors(host.monitors());
   bool watching = false;
   for (const monitorCars& share : shareCars(screens, host.carOrder())) {
@@ -213,7 +214,7 @@ void runFull(platform& host, storage& files, const hostPages& pages) {
                                                    .FollowsParentSize = false});
     logEvent("monitor " + describeRect(share.Monitor) + " cars " + carNumbers(share.Cars) + " seat " +
              std::to_string(share.Seat));
-    showTrainPage(host, window, pageURL(page, "tetsumado.html", withCars(chosen.query(), share)),
+    showTrainPage(host, window, pageURL(page, trainPageName, withCars(chosen.query(), share)),
                   textRoom::full);
     // Input ends the show from the first window on, whatever the views are doing (the grace still
     // applies); newView waits for nothing, so this comes before any view is ready.
@@ -229,15 +230,15 @@ void runPreview(platform& host, storage& files, const hostPages& pages, windowHa
   const windowHandle window = windowInside(host, parent, false);
   // One panel, the front car: the preview's picture is too small for more.
   const queryValues values = withCars(files.loadSettings().query(), windowCars({}, 1, randomCarOrder()));
-  const auto page = files.writeAsset("tetsumado.html", pages.Train);
-  showTrainPage(host, window, pageURL(page, "tetsumado.html", values), textRoom::small);
+  const auto page = files.writeAsset(trainPageName, pages.Train);
+  showTrainPage(host, window, pageURL(page, trainPageName, values), textRoom::small);
   host.loop();
 }
 
 void runConfig(platform& host, storage& files, const hostPages& pages, windowHandle owner) {
   // The settings page's preview frame loads the train page beside it.
-  files.writeAsset("tetsumado.html", pages.Train);
-  const auto page = files.writeAsset("settings.html", pages.Settings);
+  files.writeAsset(trainPageName, pages.Train);
+  const auto page = files.writeAsset(settingsPageName, pages.Settings);
   size extent = dialogSize(host.systemDpi());
   const std::optional<rect> ownerRect = owner != 0 ? host.windowRect(owner) : std::nullopt;
   const rect work = host.workArea(ownerRect ? owner : 0);
@@ -257,7 +258,7 @@ void runConfig(platform& host, storage& files, const hostPages& pages, windowHan
                                                  .FollowsParentSize = false});
   host.bringToFront(dialog);
   host.darkCaption(dialog);
-  const std::string address = pageURL(page, "settings.html", files.loadSettings().query());
+  const std::string address = pageURL(page, settingsPageName, files.loadSettings().query());
   // An empty dialog helps nobody: without a view it says why, then ends as a closed dialog does.
   const auto progress = std::make_shared<dialogProgress>();
   host.newView(
@@ -302,7 +303,7 @@ void runConfig(platform& host, storage& files, const hostPages& pages, windowHan
 
 void runHack(platform& host, storage& files, const hostPages& pages, const hackScene& scene) {
   queryValues values = withFlags(files.loadSettings(), scene.Settings).query();
-  const auto page = files.writeAsset("tetsumado.html", pages.Train);
+  const auto page = files.writeAsset(trainPageName, pages.Train);
 
   const std::array<int, 9> order = seededCarOrder(scene.CarSeed);
   windowHandle window = 0;
@@ -327,7 +328,7 @@ void runHack(platform& host, storage& files, const hostPages& pages, const hackS
     // The daemon may resize the window it gave us.
     window = windowInside(host, scene.Window, true);
   }
-  showTrainPage(host, window, pageURL(page, "tetsumado.html", values), textRoom::full);
+  showTrainPage(host, window, pageURL(page, trainPageName, values), textRoom::full);
   host.loop();
 }
 

@@ -14,8 +14,8 @@ namespace tetsumado {
 
 // The two pages the program carries (see embedded_pages.h).
 struct hostPages {
-  std::string_view Train;     // tetsumado.html
-  std::string_view Settings;  // settings.html
+  std::string_view Train;     // written as trainPageName
+  std::string_view Settings;  // written as settingsPageName
 };
 
 inline constexpr std::string_view dialogTitle = "Kiriwa Line Tetsumado Saver";

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "embedded_pages.h"
+
 namespace tetsumado {
 
 storage& systemStorage() {
@@ -38,8 +40,8 @@ std::filesystem::path linuxStorage::writeAsset(std::string_view name, std::strin
   fallbackPaths& remove = fallbackToRemove();
   if (!fallback.empty() && remove.Count.load() == 0) {
     // Removed in this order: the pages first, the folder last.
-    const std::string paths[] = {(fallback / "tetsumado.html").string(),
-                                 (fallback / "settings.html").string(), fallback.string()};
+    const std::string paths[] = {(fallback / trainPageName).string(), (fallback / settingsPageName).string(),
+                                 fallback.string()};
     int count = 0;
     for (const std::string& path : paths)
       if (path.size() < sizeof remove.Paths[0]) std::strcpy(remove.Paths[count++], path.c_str());

@@ -99,8 +99,8 @@ std::string noDisplayText(bool xOnly, bool hack) {
 }
 
 std::optional<std::string_view> pageNamed(std::string_view name) {
-  if (name == "tetsumado.html") return tetsumado::trainPageBytes();
-  if (name == "settings.html") return tetsumado::settingsPageBytes();
+  if (name == tetsumado::trainPageName) return tetsumado::trainPageBytes();
+  if (name == tetsumado::settingsPageName) return tetsumado::settingsPageBytes();
   return std::nullopt;
 }
 
