@@ -86,20 +86,27 @@ export function pageUrl(query = '') {
   return pathToFileURL(TRAIN_PAGE).href + (query ? `?${query}` : '');
 }
 
+// Stands the wall clock of every page `context` opens from now on at `time` (epoch ms), from
+// the page's first script until the test moves it with page.clock.runFor. Called before the
+// context has a page: in a page already open the clock runs in real time between installing
+// and pausing, and on a busy machine it can pass `time` before the pause reaches it.
+export async function pauseClockAt(context, time) {
+  await context.clock.install({ time });
+  await context.clock.pauseAt(time);
+}
+
 // Opens the train page with the wall clock standing at `time` (epoch ms) until the test
-// moves it with page.clock.runFor. The clock is installed and paused before the page's
-// first script, so every timer the page makes is under its control.
+// moves it with page.clock.runFor, so every timer the page makes is under its control.
 export async function openPage(browser, { query = '', time = 0, width = 1600, height = 900, dpr = 1, timezoneId = 'UTC' } = {}) {
   const context = await browser.newContext({
     viewport: { width, height },
     deviceScaleFactor: dpr,
     timezoneId,
   });
+  await pauseClockAt(context, time);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));
-  await page.clock.install({ time: time - 1000 });
-  await page.clock.pauseAt(time);
   await page.goto(pageUrl(query));
   page.errors = errors;
   return page;

@@ -3,7 +3,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, pageUrl } from './harness.js';
+import { useBrowser, pageUrl, pauseClockAt } from './harness.js';
 
 const chromium = useBrowser();
 
@@ -29,13 +29,11 @@ function hostChannel(startHidden) {
 // Opens the train page with the host's channel in place and the clock paused, as openPage does.
 async function openWithChannel(query, startHidden) {
   const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 900 } });
+  await pauseClockAt(context, Date.UTC(2026, 4, 1, 3, 0, 0));
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (err) => page.errors.push(err));
   await page.addInitScript(hostChannel, startHidden);
-  const time = Date.UTC(2026, 4, 1, 3, 0, 0);
-  await page.clock.install({ time: time - 1000 });
-  await page.clock.pauseAt(time);
   await page.goto(pageUrl(query));
   return page;
 }

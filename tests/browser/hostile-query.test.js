@@ -3,7 +3,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, pageUrl } from './harness.js';
+import { useBrowser, pageUrl, pauseClockAt } from './harness.js';
 import { TYPES } from '../../pages/train/src/screens.js';
 
 const QUERIES = Number(process.env.TETSUMADO_HOSTILE_QUERIES || 2000);
@@ -56,11 +56,10 @@ const chromium = useBrowser();
 // Loads one query after another in a page of its own and checks what it drew.
 async function checkQueries(queries) {
   const context = await chromium.browser.newContext({ viewport: { width: 960, height: 270 }, timezoneId: 'Asia/Tokyo' });
+  await pauseClockAt(context, START + 1000);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));
-  await page.clock.install({ time: START });
-  await page.clock.pauseAt(START + 1000);
   try {
     for (const [i, query] of queries) {
       errors.length = 0;

@@ -6,11 +6,15 @@ import assert from 'node:assert/strict';
 import { arcFrame, arcStillFor, ARC_PTS } from '../../pages/train/src/arc.js';
 
 const FRAME = 1000 / 60;
+// Points looked at inside a spell that has been walked through already.
+const SAMPLES = 16;
 
 for (const moving of [true, false]) {
   test(`still spells, train ${moving ? 'running' : 'standing'}: nothing changes inside, something at the end`, () => {
     const arc = { pts: ARC_PTS, moving };
     let spells = 0;
+    // Spells already walked through a millisecond at a time, by the moment they end.
+    const walked = new Set();
     // Two whole common cycles of the glide (2600 ms) and the sweep (4200 ms), in steps
     // finer than a frame, from a negative start too (the clock is taken modulo).
     for (let now = -54600; now < 54600; now += 7.3) {
@@ -18,7 +22,15 @@ for (const moving of [true, false]) {
       if (still === 0) continue;
       assert.ok(Number.isFinite(still) && still > 0);
       const at = JSON.stringify(arcFrame(arc, now));
-      for (let d = 0; d < still; d += 1) assert.equal(JSON.stringify(arcFrame(arc, now + d)), at, `at ${now} + ${d}`);
+      // Each spell is walked through every millisecond from the first step that finds it;
+      // every later step inside it is held at its own last instant and at evenly spaced points.
+      const end = Math.round((now + still) * 1000);
+      const inside = walked.has(end)
+        ? Array.from({ length: SAMPLES }, (_, i) => (still * i) / SAMPLES)
+        : Array.from({ length: Math.ceil(still) }, (_, d) => d);
+      walked.add(end);
+      inside.push(still * (1 - 1e-9));
+      for (const d of inside) assert.equal(JSON.stringify(arcFrame(arc, now + d)), at, `at ${now} + ${d}`);
       const after = [still, still + FRAME].map((d) => JSON.stringify(arcFrame(arc, now + d)));
       assert.ok(after.some((f) => f !== at), `no change at the end of the spell from ${now}`);
       spells++;
