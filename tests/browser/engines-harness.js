@@ -3,11 +3,12 @@
 // (tests/e2e/linux/view_probe), under an Xvfb of its own. Pictures are raw RGB, 3 bytes a pixel.
 
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { createInterface } from 'node:readline';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { TRAIN_PAGE } from './harness.js';
 import { pinnedClock } from './pinned-clock.js';
 
@@ -125,6 +126,35 @@ export async function startXvfb() {
   };
 }
 
+// A process's state letter and parent from /proc, or null once it is gone.
+function processStat(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const [state, parent] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return { state, parent: Number(parent) };
+  } catch {
+    return null;
+  }
+}
+
+// The processes `pid` started: the probe's WebKit web and network processes.
+function childrenOf(pid) {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name) && processStat(name)?.parent === pid)
+    .map(Number);
+}
+
+// Waits until each of `pids` has ended (gone, or a zombie nobody reaps), for at most WAIT_MS.
+async function ended(pids, what) {
+  const deadline = Date.now() + WAIT_MS;
+  for (;;) {
+    const living = pids.filter((pid) => !['Z', 'X', undefined].includes(processStat(pid)?.state));
+    if (living.length === 0) return;
+    if (Date.now() > deadline) throw new Error(`${what} still running: ${living.join(', ')}`);
+    await sleep(50);
+  }
+}
+
 // The page in the Linux host's web view, in a window that fills the Xvfb screen.
 export async function shootWebKit(probe, display, url, png) {
   const profile = mkdtempSync(join(tmpdir(), 'tetsumado-engines-'));
@@ -141,10 +171,14 @@ export async function shootWebKit(probe, display, url, png) {
       return rgbOf(png);
     });
   } finally {
+    // WebKit's own processes outlive the probe for a moment and write into its profile until
+    // they end: the profile goes once they have.
     if (child.exitCode === null) {
-      const ended = new Promise((resolve) => child.once('exit', resolve));
+      const helpers = childrenOf(child.pid);
+      const exited = new Promise((resolve) => child.once('exit', resolve));
       child.kill('SIGTERM');
-      await ended;
+      await exited;
+      await ended(helpers, "the probe's WebKit processes");
     }
     rmSync(profile, { recursive: true, force: true });
   }
