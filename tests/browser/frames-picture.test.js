@@ -26,7 +26,9 @@ const shinjuku = legTo(16);
 // all of that frame's callbacks have run (a zero timeout runs after them). An arc map the tick
 // built since the frame before gets that one frame's grace: under the test clock a frame asked
 // for by a timer that runs at a frame's own time is served on the next one, where a browser
-// serves it before painting.
+// serves it before painting. The counts below allow a new map one such frame, so none may be
+// built between a frame and its look 1 ms later: the page ticks on whole 100 ms of its
+// monotonic clock, which openPage starts at 0, frames come on whole 16 ms, and the look checks.
 // Before the page's own scripts: the engine reports no 3D rendering, as one that paints
 // the page as one picture does.
 function paintsOnePicture() {
@@ -43,9 +45,11 @@ async function openWatched(query, time, { onCanvas = false } = {}) {
   await settle(page);
   await page.addScriptTag({ content: formula });
   await page.evaluate(() => {
-    window.watched = { frames: 0, arcs: 0, wrong: [] };
-    const look = (t, arrows) => {
-      const { arcs, wrong } = compareAt(t, arrows);
+    window.watched = { frames: 0, arcs: 0, wrong: [], between: [] };
+    const arrowsNow = () => [...document.querySelectorAll('.car')].map((car) => car.querySelector('.bd .am'));
+    const look = (t, arrows, judged) => {
+      arrowsNow().forEach((am, n) => am !== arrows[n] && watched.between.push(`panel ${n} at ${t}`));
+      const { arcs, wrong } = compareAt(t, judged);
       watched.frames++;
       watched.arcs += arcs;
       watched.wrong.push(...wrong);
@@ -53,10 +57,10 @@ async function openWatched(query, time, { onCanvas = false } = {}) {
     let before = [];
     const note = () => {
       const t = performance.now();
-      const arrows = [...document.querySelectorAll('.car')].map((car) => car.querySelector('.bd .am'));
+      const arrows = arrowsNow();
       const judged = arrows.map((am, n) => (am === before[n] ? am : null));
       before = arrows;
-      setTimeout(() => look(t, judged), 0);
+      setTimeout(() => look(t, arrows, judged), 0);
       requestAnimationFrame(note);
     };
     requestAnimationFrame(note);
@@ -101,10 +105,11 @@ function compareAt(t, arrows) {
 
 // Runs the page on for `ms` and gives back what the frames in that time showed.
 async function compareFrames(page, ms) {
-  await page.evaluate(() => (window.watched = { frames: 0, arcs: 0, wrong: [] }));
+  await page.evaluate(() => (window.watched = { frames: 0, arcs: 0, wrong: [], between: [] }));
   await page.clock.runFor(ms);
   const seen = await page.evaluate(() => window.watched);
   assert.deepEqual(seen.wrong.slice(0, 8), []);
+  assert.deepEqual(seen.between, [], 'an arc map built between a frame and the look at it');
   assert.ok(seen.frames >= ms / 16 - 2, `only ${seen.frames} frames in ${ms} ms`);
   return seen;
 }

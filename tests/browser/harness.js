@@ -82,23 +82,38 @@ export async function withPage(browser, { settled = true, script = null, ...opti
   });
 }
 
+// Playwright's own limit on any one wait (page loads, waitForFunction, clicks): generous, for a
+// busy machine may take long over any of them, yet short of the test's limit, so that a page
+// that never comes fails with the wait it hung in.
+const WAIT_LIMIT_MS = 5 * 60 * 1000;
+
+// A browser context whose waits are held to WAIT_LIMIT_MS.
+export async function newContext(browser, options) {
+  const context = await browser.newContext(options);
+  context.setDefaultTimeout(WAIT_LIMIT_MS);
+  return context;
+}
+
 export function pageUrl(query = '') {
   return pathToFileURL(TRAIN_PAGE).href + (query ? `?${query}` : '');
 }
 
-// Stands the wall clock of every page `context` opens from now on at `time` (epoch ms), from
-// the page's first script until the test moves it with page.clock.runFor. Called before the
-// context has a page: in a page already open the clock runs in real time between installing
-// and pausing, and on a busy machine it can pass `time` before the pause reaches it.
+// Stands the clocks of every page `context` opens from now on, Date.now() at `time` (epoch ms)
+// and performance.now() at 0, from the page's first script until the test moves them with
+// page.clock.runFor. Called before the context has a page: in a page already open the clock
+// runs in real time between installing and pausing, and on a busy machine it can pass `time`
+// before the pause reaches it. Pause first: a new page replays the calls, and counts the real
+// time between them as running until it meets the pause.
 export async function pauseClockAt(context, time) {
-  await context.clock.install({ time });
   await context.clock.pauseAt(time);
+  await context.clock.install({ time });
 }
 
-// Opens the train page with the wall clock standing at `time` (epoch ms) until the test
-// moves it with page.clock.runFor, so every timer the page makes is under its control.
+// Opens the train page with the wall clock standing at `time` (epoch ms) and performance.now()
+// at 0 until the test moves them with page.clock.runFor, so every timer the page makes is
+// under its control.
 export async function openPage(browser, { query = '', time = 0, width = 1600, height = 900, dpr = 1, timezoneId = 'UTC' } = {}) {
-  const context = await browser.newContext({
+  const context = await newContext(browser, {
     viewport: { width, height },
     deviceScaleFactor: dpr,
     timezoneId,
@@ -108,6 +123,8 @@ export async function openPage(browser, { query = '', time = 0, width = 1600, he
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));
   await page.goto(pageUrl(query));
+  // What the tests count from: both clocks where they were stood, whatever time the load took.
+  assert.deepEqual(await page.evaluate(() => [Date.now(), performance.now()]), [time, 0], 'the clocks at load');
   page.errors = errors;
   return page;
 }

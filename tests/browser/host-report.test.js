@@ -3,7 +3,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, pageUrl, pauseClockAt } from './harness.js';
+import { useBrowser, newContext, pageUrl, pauseClockAt } from './harness.js';
 
 const chromium = useBrowser();
 
@@ -28,7 +28,7 @@ function hostChannel(startHidden) {
 
 // Opens the train page with the host's channel in place and the clock paused, as openPage does.
 async function openWithChannel(query, startHidden) {
-  const context = await chromium.browser.newContext({ viewport: { width: 1600, height: 900 } });
+  const context = await newContext(chromium.browser, { viewport: { width: 1600, height: 900 } });
   await pauseClockAt(context, Date.UTC(2026, 4, 1, 3, 0, 0));
   const page = await context.newPage();
   page.errors = [];
@@ -38,10 +38,17 @@ async function openWithChannel(query, startHidden) {
   return page;
 }
 
-// Runs the page's clock a frame at a time until it has told something, for at most five seconds.
+// Runs the page's clock a frame at a time until it has told `count` messages: for as long as
+// the fonts take to come in, which they do in real time, so that whatever it tells before
+// them is seen, and from then on for at most five seconds of the page's clock.
 async function untilTold(page, count) {
+  let fontsIn = false;
+  const fonts = page.evaluate(() => document.fonts.ready.then(() => undefined)).then(() => (fontsIn = true));
+  const told = () => page.evaluate(() => window.told.length);
+  while (!fontsIn && (await told()) < count) await page.clock.runFor(16);
+  await fonts;
   for (let ms = 0; ms < 5000; ms += 16) {
-    if ((await page.evaluate(() => window.told.length)) >= count) break;
+    if ((await told()) >= count) break;
     await page.clock.runFor(16);
   }
   return page.evaluate(() => window.told);

@@ -3,7 +3,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, pageUrl, pauseClockAt } from './harness.js';
+import { useBrowser, newContext, pageUrl, pauseClockAt } from './harness.js';
 import { TYPES } from '../../pages/train/src/screens.js';
 
 const QUERIES = Number(process.env.TETSUMADO_HOSTILE_QUERIES || 2000);
@@ -53,10 +53,25 @@ function hostileQuery(random) {
 
 const chromium = useBrowser();
 
-// Loads one query after another in a page of its own and checks what it drew.
-async function checkQueries(queries) {
-  const context = await chromium.browser.newContext({ viewport: { width: 960, height: 270 }, timezoneId: 'Asia/Tokyo' });
+// Every clock call stays with its context and each page load replays them all, so a context
+// serves BATCH queries and the next one starts where the last would have stood by then.
+const BATCH = 250;
+
+// Loads one query after another in a page of its own and checks what it drew, the k-th of them
+// with the clock at START + 1000 + k * RUN_MS. progress(n) after every n queries checked.
+async function checkQueries(queries, progress) {
+  for (let k = 0; k < queries.length; k += BATCH) {
+    await checkBatch(queries.slice(k, k + BATCH), k * RUN_MS);
+    progress(Math.min(BATCH, queries.length - k));
+  }
+}
+
+// Queries in a context of their own, its pages starting `ran` ms on from START + 1000: a page
+// replays each runFor as both clocks moved on by its length, so one call stands for all before.
+async function checkBatch(queries, ran) {
+  const context = await newContext(chromium.browser, { viewport: { width: 960, height: 270 }, timezoneId: 'Asia/Tokyo' });
   await pauseClockAt(context, START + 1000);
+  if (ran) await context.clock.runFor(ran);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));
@@ -93,9 +108,17 @@ async function checkQueries(queries) {
   }
 }
 
-test(`${QUERIES} random and hostile queries give a working page`, { timeout: 60 * 60 * 1000 }, async () => {
+test(`${QUERIES} random and hostile queries give a working page`, { timeout: 60 * 60 * 1000 }, async (t) => {
   const random = generator(20261215);
   const queries = Array.from({ length: QUERIES }, (_, i) => [i, hostileQuery(random)]);
+  const started = performance.now();
+  let done = 0;
+  const progress = (n) => {
+    done += n;
+    if (Math.floor(done / 500) > Math.floor((done - n) / 500) || done === QUERIES) {
+      t.diagnostic(`${done} of ${QUERIES} queries in ${((performance.now() - started) / 1000).toFixed(1)} s`);
+    }
+  };
   // Two pages at a time, one per core.
-  await Promise.all([0, 1].map((w) => checkQueries(queries.filter(([i]) => i % 2 === w))));
+  await Promise.all([0, 1].map((w) => checkQueries(queries.filter(([i]) => i % 2 === w), progress)));
 });

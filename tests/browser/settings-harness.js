@@ -4,7 +4,7 @@
 
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { PAGES_DIR } from './harness.js';
+import { PAGES_DIR, newContext } from './harness.js';
 
 export { launch, useBrowser } from './harness.js';
 
@@ -50,7 +50,7 @@ function watchPreview() {
 
 // channel: 'record' (a working host), 'throwing' (a channel that fails) or 'none' (no host).
 export async function openSettings(browser, { query = '', channel = 'record', viewport = DIALOG, dpr = 1 } = {}) {
-  const context = await browser.newContext({ viewport, deviceScaleFactor: dpr, timezoneId: 'UTC' });
+  const context = await newContext(browser, { viewport, deviceScaleFactor: dpr, timezoneId: 'UTC' });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));

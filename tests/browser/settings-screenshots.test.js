@@ -22,9 +22,8 @@ function pngSize(file) {
 test('the screenshot script renders the train page, each body screen and the settings page', async () => {
   const out = mkdtempSync(join(tmpdir(), 'tetsumado-shots-'));
   try {
-    await promisify(execFile)(process.execPath, [SCRIPT, '--pages-dir', PAGES_DIR, '--out-dir', out], {
-      timeout: 300000,
-    });
+    // However long a loaded machine takes: the test runner's limit is there for a script that hangs.
+    await promisify(execFile)(process.execPath, [SCRIPT, '--pages-dir', PAGES_DIR, '--out-dir', out]);
     assert.deepEqual(pngSize(join(out, 'train.png')), [1280, 720]);
     assert.deepEqual(pngSize(join(out, 'train-wide.png')), [1920, 360]);
     for (const screen of ['arc', 'loop', 'plat', 'xfer', 'info']) {

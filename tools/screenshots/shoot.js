@@ -4,9 +4,9 @@
 //
 //   node tools/screenshots/shoot.js [--pages-dir build/pages] [--out-dir docs/screenshots]
 //
-// The pages must be built first (node tools/pages/build.js). The arc map's arrow and green
-// sweep run on the page's own monotonic clock, which no test clock pins down, so those two
-// may stand a few pixels apart from one run to the next.
+// The pages must be built first (node tools/pages/build.js). Both of a page's clocks, the
+// monotonic one that moves the arc map's arrow and green sweep included, stand still from its
+// first script; two runs may still differ by one level of colour within a raster tile.
 
 import { existsSync, mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -81,11 +81,15 @@ function options(argv) {
 // Style animations (the platform's doors) are shown at their end.
 async function render(browser, shot, pagesDir, outDir) {
   const context = await browser.newContext({ viewport: shot.viewport, deviceScaleFactor: 1, timezoneId: 'Asia/Tokyo' });
+  // Loads and waits may take long on a busy machine: minutes, not Playwright's 30 s.
+  context.setDefaultTimeout(5 * 60 * 1000);
+  // Before the first page, pause first: each page replays these calls, and counts the real time
+  // between them as running until it meets the pause.
+  await context.clock.pauseAt(shot.time);
+  await context.clock.install({ time: shot.time });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (err) => errors.push(err));
-  await page.clock.install({ time: shot.time - 1000 });
-  await page.clock.pauseAt(shot.time);
   const url = pathToFileURL(join(pagesDir, shot.page)).href + (shot.query ? `?${shot.query}` : '');
   await page.goto(url);
   for (const frame of page.frames()) await frame.evaluate(() => document.fonts.ready.then(() => undefined));
