@@ -71,7 +71,7 @@ def show(scratch, server, env):
     kept = env.kept.get(env.settings)
     dim = 35 if kept == ("bytes", envs.SAVED) else 0
     linux_cases.wait_drawn(server, [((0, 0, 1920, 1080), 1)], dim=dim)
-    linux_cases.past_grace()
+    linux_cases.past_grace(program, logs=env.writable)
     assert program.alive(), f"the show ended by itself with {program.proc.returncode}"
     server.press_ending("shift")
     assert program.wait_exit() == 0, f"the show ended with {program.proc.returncode}"
@@ -109,8 +109,8 @@ def dialog(scratch, server, env):
     window = h.wait_for("the settings dialog", lambda: (program.windows() or [None])[0])
     assert server.window_name(window["id"]) == linux_cases.DIALOG_TITLE
     box = (window["x"] + 24, window["y"] + 24, window["x"] + 36, window["y"] + 70)
-    h.wait_for("the settings form", lambda: server.screenshot().fraction(
-        box, lambda r, g, b: h.near((r, g, b), linux_cases.GREEN)) > 0.9, interval=0.5)
+    h.wait_for("the settings form", lambda: server.screenshot().share(box, *h.around(linux_cases.GREEN)) > 0.9,
+               interval=0.5)
     # Tab to the brightness slider, down seven steps of 5 %, Enter saves.
     server.press_ending("Tab", *["Left"] * 7, "Return")
     if not env.settings_writable:

@@ -1,11 +1,12 @@
 // Opens a page in the host's web view and prints, in hexadecimal, every message the host would
 // receive from it and what the settings dialog would do with it, until the page sends "done" (or
-// a minute passes).
-// Usage: channel_probe PAGE_URL PROFILE_FOLDER
+// SECONDS pass, 90 unless given: a web process starting on a loaded machine, then megabytes).
+// Usage: channel_probe PAGE_URL PROFILE_FOLDER [SECONDS]
 #include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "settings.h"
@@ -38,8 +39,9 @@ int main(int argc, char** argv) {
     if (text == "done") gtk_main_quit();
   });
   gtk_widget_show_all(window);
+  const long seconds = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 90;
   g_timeout_add_seconds(
-      60,
+      seconds > 0 ? static_cast<guint>(seconds) : 90,
       [](gpointer) -> gboolean {
         gtk_main_quit();
         return G_SOURCE_REMOVE;

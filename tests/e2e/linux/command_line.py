@@ -11,6 +11,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import DEADLINE  # noqa: E402
+
 
 def main():
     program = sys.argv[1]
@@ -26,7 +29,7 @@ def main():
             (["--root", "--fps"], 2, "Usage: tetsumado [/s | /c | /p WINDOW]\n", "stderr"),
         ]
         for args, code, start, stream in cases:
-            done = subprocess.run([program, *args], env=env, capture_output=True, text=True, timeout=30)
+            done = subprocess.run([program, *args], env=env, capture_output=True, text=True, timeout=DEADLINE)
             said = getattr(done, stream)
             other = done.stderr if stream == "stdout" else done.stdout
             print(f"{' '.join(args)}: code {done.returncode}, {stream} starts {said[:40]!r}")
@@ -39,7 +42,8 @@ def main():
         if "TetsumadoSaver" in " ".join(os.listdir(scratch)):
             failures.append("a data folder was made")
         # The usage names every form and where the data folder is.
-        usage = subprocess.run([program, "--help"], env=env, capture_output=True, text=True).stdout
+        usage = subprocess.run([program, "--help"], env=env, capture_output=True, text=True,
+                               timeout=DEADLINE).stdout
         for needed in ("/s", "/c", "/p WINDOW", "--root", "--window-id", "--dim", "--clock", "--version",
                        "~/.local/share/TetsumadoSaver", "tetsumado.log"):
             if needed not in usage:
@@ -59,7 +63,7 @@ def main():
             (["/p", "1234"], {}, "there is no X display (DISPLAY is not set), and /p WINDOW names an X window"),
         ]
         for args, extra, text in cases:
-            done = subprocess.run([program, *args], env=env | extra, capture_output=True, text=True, timeout=30)
+            done = subprocess.run([program, *args], env=env | extra, capture_output=True, text=True, timeout=DEADLINE)
             print(f"{' '.join(args)} without a display: code {done.returncode}, stderr {done.stderr!r}")
             if done.returncode != 1 or done.stderr != f"tetsumado: {text}\n" or done.stdout:
                 failures.append(f"{args} without a display: code {done.returncode}, {done.stderr!r}")

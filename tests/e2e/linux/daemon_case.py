@@ -92,8 +92,8 @@ def daemon_runs_the_hack(scratch):
     web = [p for pid in hacks for p in h.descendants_of(pid)]
     assert web, "no web process under the hacks"
     h.run([*command, "-deactivate"], env=server.env())
-    h.wait_for("the hacks to end", lambda: not hack_processes(program), timeout=30)
-    h.wait_for("their web processes to end", lambda: not any(h.process_alive(p) for p in web), timeout=30)
+    h.wait_for("the hacks to end", lambda: not hack_processes(program))
+    h.wait_for("their web processes to end", lambda: not any(h.process_alive(p) for p in web))
 
 
 CASES = {"daemon_runs_the_hack": daemon_runs_the_hack}

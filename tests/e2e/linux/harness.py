@@ -102,7 +102,8 @@ class XServer:
         self.width, self.height = width, height
         read_fd, write_fd = os.pipe()
         log = scratch.path(f"{kind}.log")
-        common = ["-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset"]
+        # No autorepeat: a test stalled between a key's press and release must not type it again.
+        common = ["-displayfd", str(write_fd), "-nolisten", "tcp", "-noreset", "-r"]
         if kind == "xvfb":
             cmd = ["Xvfb", *common, "-screen", "0", f"{width}x{height}x24"]
         else:
@@ -230,16 +231,20 @@ class Image:
         i = (y * self.width + x) * 3
         return tuple(self.data[i:i + 3])
 
-    def fraction(self, box, test):
+    def share(self, box, low, high):
+        """The fraction of the box's pixels whose every channel is within low..high, each an
+        (r, g, b). Counted a channel at a time over whole rows: a window's worth is read in
+        moments, not the seconds a pixel at a time takes on a loaded machine."""
         x0, y0, x1, y1 = (int(round(v)) for v in box)
-        hits = total = 0
-        for y in range(max(0, y0), min(self.height, y1)):
-            row = (y * self.width) * 3
-            for x in range(max(0, x0), min(self.width, x1)):
-                i = row + x * 3
-                total += 1
-                hits += test(self.data[i], self.data[i + 1], self.data[i + 2])
-        return hits / total if total else 0.0
+        x0, y0, x1, y1 = max(0, x0), max(0, y0), min(self.width, x1), min(self.height, y1)
+        if x0 >= x1 or y0 >= y1:
+            return 0.0
+        rows = b"".join(self.data[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1))
+        hits = -1
+        for channel in range(3):
+            inside = bytes(low[channel] <= v <= high[channel] for v in range(256))
+            hits &= int.from_bytes(rows[channel::3].translate(inside), "big")
+        return hits.bit_count() / ((x1 - x0) * (y1 - y0))
 
     def bright_columns(self, box, threshold):
         """Column runs (start, width) that hold a pixel brighter than threshold."""
@@ -257,8 +262,9 @@ class Image:
         return runs
 
 
-def near(colour, expected, tolerance=10):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+def around(colour, tolerance=10):
+    """The colours within tolerance of colour on every channel, as Image.share takes them."""
+    return tuple(c - tolerance for c in colour), tuple(c + tolerance for c in colour)
 
 
 class Program:
@@ -268,13 +274,13 @@ class Program:
         self.scratch, self.server = scratch, server
         home = scratch.folder("home")
         runtime = scratch.folder("run", mode=0o700)
-        self.data = scratch.path("data")
         full_env = server.env() | {
-            "HOME": home, "LOCALAPPDATA": self.data, "XDG_RUNTIME_DIR": runtime,
+            "HOME": home, "LOCALAPPDATA": scratch.path("data"), "XDG_RUNTIME_DIR": runtime,
             "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_CONFIG_HOME": os.path.join(home, ".config"),
             "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
         }
         full_env |= env or {}
+        self.data = full_env["LOCALAPPDATA"]  # where its log is, whoever chose it
         self.log = scratch.path(f"{name}.log")
         with open(self.log, "w") as out:
             self.proc = subprocess.Popen([program_path(), *args], env=full_env, stdout=out, stderr=subprocess.STDOUT,
@@ -316,6 +322,28 @@ class Program:
 
     def descendants(self):
         return descendants_of(self.pid)
+
+
+class Lines:
+    """A child's output, a line at a time, each within a deadline: a child that goes quiet fails
+    the step, with the logs, instead of holding the test until CTest ends it."""
+
+    def __init__(self, proc, pipe):
+        self.proc, self.fd, self.pending = proc, pipe.fileno(), b""
+
+    def next(self, what, timeout=DEADLINE):
+        end = time.monotonic() + timeout
+        while b"\n" not in self.pending:
+            left = end - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}")
+            if select.select([self.fd], [], [], left)[0]:
+                chunk = os.read(self.fd, 1 << 16)
+                if not chunk:
+                    raise AssertionError(f"no more output while waiting for {what} (exit code {self.proc.poll()})")
+                self.pending += chunk
+        line, self.pending = self.pending.split(b"\n", 1)
+        return line.decode()
 
 
 def descendants_of(pid):

@@ -12,6 +12,7 @@ import socket
 import struct
 import threading
 
+from harness import DEADLINE
 from virtual_pointer import VirtualPointer, _uints, _string
 
 MANAGER = "zwlr_output_power_manager_v1"
@@ -153,7 +154,7 @@ class PowerProxy:
 
 
 class _Client(VirtualPointer):
-    def __init__(self, path, timeout=20):  # the pointer's wire, without its pointer
+    def __init__(self, path, timeout=DEADLINE):  # the pointer's wire, without its pointer
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.settimeout(timeout)
         self.sock.connect(path)

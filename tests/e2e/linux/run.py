@@ -45,14 +45,10 @@ def dimmed(colour, dim):
 
 def header_drawn(image, panel, dim=0):
     """The green bar and the dark header right of it, wherever the page has drifted them."""
-    bar = image.fraction(on_screen(panel, (452, 14, 514, 276), DRIFT),
-                         lambda r, g, b: h.near((r, g, b), dimmed(GREEN, dim)))
+    bar = image.share(on_screen(panel, (452, 14, 514, 276), DRIFT), *h.around(dimmed(GREEN, dim)))
     low, high = dimmed(HEADER_BOTTOM, dim), dimmed(HEADER_TOP, dim)
-
-    def header_grey(r, g, b):
-        return all(lo - 6 <= v <= hi + 6 for v, lo, hi in zip((r, g, b), low, high))
-
-    beside = image.fraction(on_screen(panel, (514, 20, 550, 270), DRIFT), header_grey)
+    header_grey = tuple(lo - 6 for lo in low), tuple(hi + 6 for hi in high)
+    beside = image.share(on_screen(panel, (514, 20, 550, 270), DRIFT), *header_grey)
     return bar > 0.9 and beside > 0.9
 
 
@@ -93,15 +89,23 @@ def check_cars(server, layout):
         return problem[0] is None
 
     try:
-        h.wait_for("the cars in place", settled, timeout=30, interval=0.5)
+        h.wait_for("the cars in place", settled, interval=0.5)
     except AssertionError:
         raise AssertionError(problem[0])
 
 
-def wait_drawn(server, layout, dim=0, what="the train page on every panel"):
+def wait_drawn(server, layout, dim=0, what="the train page on every panel", changes=0):
+    """The picture with the page drawn; with changes, only once the screen has changed that many
+    times since the call."""
+    last, changed = [server.screenshot().data if changes else None], [0]
+
     def drawn():
         image = server.screenshot()
-        ok = all(header_drawn(image, p, dim) for monitor, cars in layout for p in panels(monitor, cars))
+        if changes and image.data != last[0]:
+            last[0] = image.data
+            changed[0] += 1
+        ok = changed[0] >= changes and all(
+            header_drawn(image, p, dim) for monitor, cars in layout for p in panels(monitor, cars))
         return image if ok else None
 
     return h.wait_for(what, drawn, interval=0.5)
@@ -133,11 +137,15 @@ def start_show(scratch, monitors, env=None):
     return server, program, layout
 
 
-def past_grace():
-    """Call once the page is drawn. The watcher started before the page could draw (with the
-    first window, before any view is ready) and looks at input 1.5 s later; no event marks that
-    moment, so allow it plainly, with room for a slow thread start."""
-    time.sleep(2.5)
+def past_grace(program, logs=True):
+    """Call once the page is drawn: input from then on is the user's. The watcher logs when its
+    grace is over. Where the data folder takes no log nothing tells it, so the grace is allowed
+    plainly: the watcher starts with the first window, before the page can draw, and looks 1.5 s
+    later; the rest is room for a slow thread start."""
+    if logs:
+        h.wait_for("the input watch to start", lambda: logged(program, "watching input"))
+    else:
+        time.sleep(2.5)
 
 
 def show_on(monitors):
@@ -153,7 +161,7 @@ def show_on(monitors):
 def show_pointer_threshold(scratch):
     server, program, layout = start_show(scratch, [(1920, 1080, 0, 0)])
     wait_drawn(server, layout)
-    past_grace()
+    past_grace(program)
     x, y = server.pointer()
     server.xdotool("mousemove", str(x + 12), str(y))
     h.wait_for("a 12-pixel move to be seen", lambda: server.pointer() == (x + 12, y))
@@ -166,7 +174,7 @@ def show_pointer_threshold(scratch):
 def show_key_ends(scratch):
     server, program, layout = start_show(scratch, [(1920, 1080, 0, 0)])
     wait_drawn(server, layout)
-    past_grace()
+    past_grace(program)
     server.press_ending("shift")
     assert program.wait_exit() == 0
 
@@ -191,7 +199,7 @@ def start_dialog(scratch):
     def form_drawn():
         # The page's own header bar, in the line colour, at its top left.
         box = (dialog["x"] + 24, dialog["y"] + 24, dialog["x"] + 36, dialog["y"] + 70)
-        return server.screenshot().fraction(box, lambda r, g, b: h.near((r, g, b), GREEN)) > 0.9
+        return server.screenshot().share(box, *h.around(GREEN)) > 0.9
 
     h.wait_for("the settings form", form_drawn, interval=0.5)
     return server, program, dialog
@@ -230,14 +238,15 @@ class Parent:
 
     def __init__(self, scratch, server, width, height, x, y, kind="override"):
         self.proc = subprocess.Popen([os.path.join(helpers, "parent_window"), str(width), str(height), str(x), str(y),
-                                      kind], env=server.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                                      kind], env=server.env(), stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         scratch.on_exit(self.proc.kill)
-        self.id = int(self.proc.stdout.readline())
+        self.said = h.Lines(self.proc, self.proc.stdout)
+        self.id = int(self.said.next("the window of another program"))
 
     def destroy(self):
-        self.proc.stdin.write("go\n")
+        self.proc.stdin.write(b"go\n")
         self.proc.stdin.flush()
-        assert self.proc.stdout.readline().strip() == "destroyed"
+        assert self.said.next("the other program's window to go").strip() == "destroyed"
 
 
 def preview_in_parent(scratch):
@@ -246,7 +255,7 @@ def preview_in_parent(scratch):
     program = h.Program(scratch, server, ["/p", str(parent.id)])
     wait_drawn(server, [((100, 100, 800, 450), 1)], what="the preview inside its parent")
     parent.destroy()
-    assert program.wait_exit(10) == 0
+    assert program.wait_exit() == 0
 
 
 def preview_parent_gone_at_start(scratch):
@@ -254,7 +263,7 @@ def preview_parent_gone_at_start(scratch):
     parent = Parent(scratch, server, 800, 450, 100, 100)
     program = h.Program(scratch, server, ["/p", str(parent.id)])
     parent.destroy()
-    assert program.wait_exit(30) == 0
+    assert program.wait_exit() == 0
 
 
 def preview_of_no_window(scratch):
@@ -262,7 +271,7 @@ def preview_of_no_window(scratch):
     parent = Parent(scratch, server, 10, 10, 0, 0)
     parent.destroy()  # an id that named a window once and names none now
     program = h.Program(scratch, server, ["/p", str(parent.id)])
-    assert program.wait_exit(30) == 0
+    assert program.wait_exit() == 0
 
 
 def dialog_over_owner(scratch):
@@ -275,9 +284,9 @@ def dialog_over_owner(scratch):
     transient = h.run(["xprop", "-id", str(dialog["id"]), "WM_TRANSIENT_FOR"], env=server.env()).stdout
     assert transient.strip().endswith(hex(owner.id)), transient
     settings_form_carried(program)
-    h.wait_for("the settings form", lambda: server.screenshot().fraction(
-        (dialog["x"] + 24, dialog["y"] + 24, dialog["x"] + 36, dialog["y"] + 70),
-        lambda r, g, b: h.near((r, g, b), GREEN)) > 0.9, interval=0.5)
+    h.wait_for("the settings form", lambda: server.screenshot().share(
+        (dialog["x"] + 24, dialog["y"] + 24, dialog["x"] + 36, dialog["y"] + 70), *h.around(GREEN)) > 0.9,
+        interval=0.5)
     server.press_ending("Escape")
     assert program.wait_exit() == 0
     assert owner.proc.poll() is None, "the owner went away with the dialog"
@@ -289,11 +298,12 @@ def windowed(scratch):
     window = h.wait_for("the window", lambda: (program.windows() or [None])[0])
     assert (window["width"], window["height"]) == (1280, 720), window
     wait_drawn(server, [((window["x"], window["y"], 1280, 720), 1)], what="the show in its window")
-    past_grace()
+    time.sleep(2.5)  # past any input watcher's grace: that none watches can only be waited for
     server.xdotool("mousemove_relative", "100", "100")
     server.xdotool("key", "shift")
     time.sleep(2.0)  # an input watcher would have ended it long before this
     assert program.alive(), "the windowed show ended on input"
+    assert not logged(program, "watching input"), "the windowed show watches input"
 
 
 def hack_options_from_config(scratch):
@@ -320,7 +330,7 @@ def hack_over_root(scratch):
     program = h.Program(scratch, server, ["-root"])
     wait_drawn(server, [((0, 0, 1920, 1080), 1)], what="the hack over the root window")
     os.kill(program.pid, signal.SIGTERM)
-    assert program.wait_exit(5) == 0
+    assert program.wait_exit() == 0
 
 
 def hack_in_window(args_for):
@@ -332,7 +342,7 @@ def hack_in_window(args_for):
         args, env = args_for(parent.id)
         program = h.Program(scratch, server, args, env=env)
         wait_drawn(server, [((0, 0, 960, 540), 1)], what="the hack inside its window")
-        past_grace()
+        time.sleep(2.5)  # past any input watcher's grace: that none watches can only be waited for
         server.xdotool("mousemove_relative", "200", "150")
         server.xdotool("key", "shift", "click", "1")
         time.sleep(2.0)  # any input watcher would have ended it long before this
@@ -340,9 +350,10 @@ def hack_in_window(args_for):
         web = program.descendants()
         assert web, "no web process under the hack"
         os.kill(program.pid, signal.SIGTERM)
-        assert program.wait_exit(5) == 0
-        h.wait_for("the web processes to go", lambda: not any(h.process_alive(p) for p in web), timeout=20)
+        assert program.wait_exit() == 0
+        h.wait_for("the web processes to go", lambda: not any(h.process_alive(p) for p in web))
         assert program.output() == "", f"the hack printed: {program.output()}"
+        assert not logged(program, "watching input"), "the hack watched input"
 
     return case
 
@@ -354,9 +365,10 @@ def channel_top_frame_only(scratch):
     road."""
     server = h.XServer(scratch, 800, 600)
     page = "file://" + os.path.join(os.path.dirname(os.path.abspath(__file__)), "channel", "top.html")
-    probe = subprocess.run([os.path.join(helpers, "channel_probe"), page, scratch.folder("profile")],
-                           env=server.env() | {"HOME": scratch.folder("home")}, capture_output=True, text=True,
-                           timeout=h.DEADLINE)
+    # The probe gives up on the page by itself, so that what it got is there to judge.
+    probe = subprocess.run([os.path.join(helpers, "channel_probe"), page, scratch.folder("profile"),
+                            str(int(h.DEADLINE))], env=server.env() | {"HOME": scratch.folder("home")},
+                           capture_output=True, text=True, timeout=h.DEADLINE + 30)
     lines = [line.split(":", 1) for line in probe.stdout.split("\n") if ":" in line]
     texts = [bytes.fromhex(value).decode("utf-8") for kind, value in lines if kind == "message"]
     decisions = [value for kind, value in lines if kind == "decision"]
@@ -394,15 +406,16 @@ def rests_while_unseen(scratch):
     server = h.XServer(scratch, 1920, 1080)
     page = "file://" + os.path.join(os.path.dirname(os.path.abspath(__file__)), "rest", "page.html")
     probe = subprocess.Popen([os.path.join(helpers, "view_probe"), page, scratch.folder("profile"), "1920", "1080"],
-                             env=server.env() | {"HOME": scratch.folder("home")}, stdout=subprocess.PIPE, text=True,
+                             env=server.env() | {"HOME": scratch.folder("home")}, stdout=subprocess.PIPE,
                              start_new_session=True)
     scratch.on_exit(lambda: (os.killpg(probe.pid, signal.SIGKILL), probe.wait()))
-    window = probe.stdout.readline().strip()
+    said = h.Lines(probe, probe.stdout)
+    window = said.next("the probe's window").strip()
     assert window.startswith("window:"), window
     window = window.split(":", 1)[1]
 
     def next_state():
-        line = probe.stdout.readline().strip()
+        line = said.next("what the page sees next").strip()
         assert line.startswith("message:"), f"the probe said {line!r}: {probe.poll()}"
         state, frames, _ticks = line.split(":", 1)[1].split()
         return state, int(frames.split("=")[1])
@@ -440,31 +453,28 @@ def log_events(program):
     return events
 
 
-def web_processes(program, settled=5.0):
-    """The program's web processes that have run for settled seconds: WebKit takes a process that
-    dies while it is still being started for a fault of its own and aborts, which is not the case
-    under test. On a loaded machine starting one has taken over a second (the host aborted when a
-    process a second old was ended), so the wait is generous."""
-    ticks = os.sysconf("SC_CLK_TCK")
-    with open("/proc/uptime") as f:
-        now = float(f.read().split()[0])
-    found = []
-    for pid in program.descendants():
-        try:
-            with open(f"/proc/{pid}/comm") as f:
-                name = f.read().strip()
-            with open(f"/proc/{pid}/stat") as f:
-                started = int(f.read().rsplit(")", 1)[1].split()[19]) / ticks
-        except OSError:
-            continue
-        if name == "WebKitWebProces" and now - started >= settled:  # the kernel keeps 15 characters
-            found.append(pid)
-    return found
+def logged(program, line):
+    """Whether the program's own process has logged line yet."""
+    try:
+        return any(event == line for _, event in log_events(program))
+    except FileNotFoundError:
+        return False
 
 
 def end_web_processes(program):
-    """Waits for settled web processes (one at least), then kills them."""
-    for pid in h.wait_for("a settled web process", lambda: web_processes(program)):
+    """Kills the program's web processes; call once the page is drawn. WebKit aborts the host
+    for a process that dies while it is still being started, a fault of its own that is not the
+    case under test; a process whose page is on the screen is past that."""
+    web = []
+    for pid in program.descendants():
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                if f.read().strip() == "WebKitWebProces":  # the kernel keeps 15 characters
+                    web.append(pid)
+        except OSError:
+            continue
+    assert web, "no web process under the show"
+    for pid in web:
         os.kill(pid, signal.SIGKILL)
 
 
@@ -477,21 +487,23 @@ def log_and_web_process_ends(scratch):
         end_web_processes(program)
         h.wait_for(f"the end number {ended} to be seen",
                    lambda: program.output().count("the web process ended") == ended)
-        wait_drawn(server, layout, what="the train page after its web process was started again")
+        # The window keeps the ended process's last frame (and may yet put up one it had) until the
+        # new process draws: a picture counts once the screen has changed twice since the end.
+        wait_drawn(server, layout, what="the train page after its web process was started again", changes=2)
     # The third end leaves the window saying why, light text in the middle of black.
     end_web_processes(program)
 
     def reason_shown():
         image = server.screenshot()
-        lit = image.fraction((660, 500, 1260, 580), lambda r, g, b: min(r, g, b) > 120)
-        black = image.fraction((40, 40, 400, 300), lambda r, g, b: max(r, g, b) < 8)
+        lit = image.share((660, 500, 1260, 580), (121, 121, 121), (255, 255, 255))
+        black = image.share((40, 40, 400, 300), (0, 0, 0), (7, 7, 7))
         return 0.01 < lit < 0.6 and black > 0.99
 
     h.wait_for("the reason on the screen", reason_shown, interval=0.5)
     assert program.alive(), "the show ended when its web process kept ending"
     output = program.output()
     assert output.count("tetsumado: the web process ended (crashed)") == 3, output
-    past_grace()
+    past_grace(program)
     server.press_ending("shift")
     assert program.wait_exit() == 0
 
@@ -519,7 +531,7 @@ def pages_from_memory(scratch):
     show = h.Program(scratch, server, ["/s"], env=env, name="show")
     h.wait_for("the show's window", lambda: show.windows())
     wait_drawn(server, [((0, 0, 1920, 1080), 1)], what="the train page from memory")
-    past_grace()
+    past_grace(show, logs=False)  # the data folder is a file
     server.press_ending("shift")
     assert show.wait_exit() == 0
     program = h.Program(scratch, server, ["/c"], env=env, name="dialog")
@@ -528,9 +540,9 @@ def pages_from_memory(scratch):
 
     def form_and_preview_drawn():
         image = server.screenshot()
-        bar = image.fraction((x + 24, y + 24, x + 36, y + 70), lambda r, g, b: h.near((r, g, b), GREEN))
+        bar = image.share((x + 24, y + 24, x + 36, y + 70), *h.around(GREEN))
         # The preview's own header bar, in the line colour, whatever body the train page shows.
-        preview = image.fraction((x + 184, y + 385, x + 194, y + 450), lambda r, g, b: h.near((r, g, b), GREEN, 24))
+        preview = image.share((x + 184, y + 385, x + 194, y + 450), *h.around(GREEN, 24))
         return bar > 0.9 and preview > 0.8
 
     h.wait_for("the settings form and the train page in its preview", form_and_preview_drawn, interval=0.5)
@@ -557,7 +569,7 @@ def first_frame_told(scratch):
         ready = texts.index(f"{window}: web view ready, opening its page")
         assert ready < texts.index(f"{window}: the page drew its first frame"), texts
     assert not [t for t in texts if "opening it again" in t or "could not" in t], texts
-    past_grace()
+    past_grace(program)
     server.press_ending("shift")
     assert program.wait_exit() == 0
 

@@ -6,6 +6,8 @@ import socket
 import struct
 import time
 
+from harness import DEADLINE
+
 MANAGER = "zwlr_virtual_pointer_manager_v1"
 BTN_LEFT = 0x110
 # Request numbers of zwlr_virtual_pointer_v1, in the protocol's order.
@@ -26,7 +28,7 @@ def _string(text):
 
 
 class VirtualPointer:
-    def __init__(self, path, timeout=20):
+    def __init__(self, path, timeout=DEADLINE):
         self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.sock.settimeout(timeout)
         self.sock.connect(path)

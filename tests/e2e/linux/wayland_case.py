@@ -148,12 +148,6 @@ def start_show(scratch, xwayland=False, sway=None, env=None):
     return sway, program
 
 
-def watching(program):
-    """Input before this line is the windows settling, not the user."""
-    h.wait_for("the input watch to start",
-               lambda: any(e == "watching input" for _, e in cases.log_events(program)))
-
-
 def show_on_both_outputs(scratch):
     sway, program = start_show(scratch)
     windows = sway.windows()
@@ -165,7 +159,7 @@ def show_on_both_outputs(scratch):
 
 def show_small_move_then_larger(scratch):
     sway, program = start_show(scratch)
-    watching(program)
+    cases.past_grace(program)
     sway.pointer.move(5, 0)
     time.sleep(1.0)  # twenty polls of the watcher: the absence of an end can only be waited for
     assert program.alive(), "a 5-pixel move ended the show"
@@ -176,7 +170,7 @@ def show_small_move_then_larger(scratch):
 def show_ends_on(act):
     def case(scratch):
         sway, program = start_show(scratch)
-        watching(program)
+        cases.past_grace(program)
         act(sway)
         assert program.wait_exit() == 0
 
@@ -192,8 +186,7 @@ def dialog_fits_and_escape_ends(scratch):
     assert rect["x"] >= 0 and rect["y"] >= 0 and rect["x"] + rect["width"] <= 1280 and \
         rect["y"] + rect["height"] <= 720, rect
     box = (rect["x"], rect["y"], rect["x"] + rect["width"], rect["y"] + rect["height"])
-    h.wait_for("the settings form",
-               lambda: sway.screenshot().fraction(box, lambda r, g, b: h.near((r, g, b), cases.GREEN)) > 0.002,
+    h.wait_for("the settings form", lambda: sway.screenshot().share(box, *h.around(cases.GREEN)) > 0.002,
                interval=0.5)
     cases.settings_form_carried(program)
     sway.key("Escape")
@@ -207,8 +200,7 @@ def window_mode_draws(scratch):
     (output, rect, fullscreen), = sway.windows()
     assert output == "HEADLESS-1" and not fullscreen, sway.windows()
     box = (rect["x"], rect["y"], rect["x"] + rect["width"], rect["y"] + rect["height"])
-    h.wait_for("the train page in it",
-               lambda: sway.screenshot().fraction(box, lambda r, g, b: h.near((r, g, b), cases.GREEN)) > 0.002,
+    h.wait_for("the train page in it", lambda: sway.screenshot().share(box, *h.around(cases.GREEN)) > 0.002,
                interval=0.5)
     assert program.alive(), program.output()
 
@@ -237,8 +229,7 @@ def show_rests_while_output_off(scratch):
     box = (first[0], first[1], first[0] + first[2], first[1] + first[3])
     proxy.off.add(0)  # sway lists HEADLESS-1 first; the log line below says which the program took
     h.wait_for("the first output read as off", logged("output 1280 x 720 at 0, 0 powered off"))
-    h.wait_for("its page to rest", lambda: sway.screenshot().fraction(
-        box, lambda r, g, b: not h.near((r, g, b), (0, 0, 0))) == 0, interval=0.5)
+    h.wait_for("its page to rest", lambda: sway.screenshot().share(box, *h.around((0, 0, 0))) == 1, interval=0.5)
     image = sway.screenshot()
     assert all(cases.header_drawn(image, p) for p in cases.panels(second, cars)), "the page on the output on stopped"
     assert program.alive(), program.output()
@@ -262,8 +253,12 @@ def show_without_output_power(scratch):
     proxy = PowerProxy(scratch, sway.socket)
     proxy.hide_manager = True
     sway, program = start_show(scratch, sway=sway, env={"WAYLAND_DISPLAY": proxy.path})
-    told = [e for _, e in cases.log_events(program) if "does not tell when it powers outputs down" in e]
-    assert len(told) == 1 and proxy.asked == 0 and program.alive(), (told, program.output())
+
+    def told():
+        return [e for _, e in cases.log_events(program) if "does not tell when it powers outputs down" in e]
+
+    h.wait_for("the line that the compositor does not tell", told)
+    assert len(told()) == 1 and proxy.asked == 0 and program.alive(), (told(), program.output())
 
 
 X_ONLY = [
@@ -288,7 +283,7 @@ def xwayland_show_ends_on(act):
     def case(scratch):
         sway, program = start_show(scratch, xwayland=True)
         assert any(e.startswith("display :") and e.endswith("(X11)") for _, e in cases.log_events(program))
-        watching(program)
+        cases.past_grace(program)
         act(sway)
         assert program.wait_exit() == 0
 
