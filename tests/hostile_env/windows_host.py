@@ -13,7 +13,6 @@ import fcntl
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -92,8 +91,8 @@ def show(session, env):
         e2e.check(program.stays_running(e2e.GRACE_S + 1.0), f"the show ended by itself: {program.errors}")
         labels = texts(session, "label")
         e2e.check(labels == [RUNTIME_MISSING + "\\n" + HOW_TO_GET], f"the show window says {labels}")
-        session.x(["xdotool", "key", "a"])
-        code = program.ends()
+        # A key before the watcher's first reading counts for nothing: keys until one comes after.
+        code = program.ended_by(lambda _: session.x(["xdotool", "key", "a"]), "a key press")
         e2e.check(code == 0, f"the show ended with {code}: {program.errors}")
     finally:
         program.stop()
@@ -111,8 +110,7 @@ def show(session, env):
 def dialog(session, env):
     program = start(session, env, "/c")
     try:
-        found = subprocess.run(["timeout", str(e2e.DEADLINE_S), "xdotool", "search", "--sync", "--name",
-                                f"^{e2e.DIALOG_TITLE}$"], env=session.env, capture_output=True, text=True)
+        found = e2e.command(["xdotool", "search", "--sync", "--name", f"^{e2e.DIALOG_TITLE}$"], session.env)
         e2e.check(found.returncode == 0 and found.stdout.strip(), "no window titled " + e2e.DIALOG_TITLE)
         program.wait_for_errors(1)
         e2e.check(texts(session, "notice-title") == ["Kiriwa Line Tetsumado"], "the notice's title")
@@ -152,12 +150,9 @@ def main():
     env = None
     try:
         env = envs.make(args.environment, os.path.join(root, "env"))
-        session = e2e.Session(args, 1920, 1080, [])
-        try:
+        with e2e.Session(args, 1920, 1080, []) as session:
             show(session, env)
             dialog(session, env)
-        finally:
-            session.close()
     except envs.Unavailable as why:
         print(f"skipped: {why}")
         return SKIPPED

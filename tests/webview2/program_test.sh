@@ -351,20 +351,26 @@ end_show() {  # what
 
 # 6. While the runtime never completes the creation, a pointer move of more than 12 pixels ends
 # the show (after the grace, measured from where the pointer then is), long before the view's
-# deadline. The pointer goes 40 pixels to and fro until the show ends.
-start_show never-completes
-wait_for_call 'CreateWebViewEnvironmentWithOptionsInternal(' 1 "$show" ||
-  fail "the hanging show did not ask for an environment: $(cat "$work/calls.log")"
-moves=0
-while kill -0 "$show" 2>/dev/null && [ "$moves" -lt 1200 ]; do
-  xdotool mousemove $((300 + 40 * (moves % 2))) 300
-  moves=$((moves + 1))
-  sleep 0.1
+# deadline. The pointer goes 40 pixels to and fro until the show ends. A busy machine may hold one
+# show up past the deadline (the pointer takes under 3 s of its 15 on two busy cores); a show whose
+# input waits for the creation is held up every time.
+for try in 1 2 3; do
+  start_show never-completes
+  wait_for_call 'CreateWebViewEnvironmentWithOptionsInternal(' 1 "$show" ||
+    fail "the hanging show did not ask for an environment: $(cat "$work/calls.log")"
+  moves=0 deadline=$((SECONDS + 120))
+  while kill -0 "$show" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
+    xdotool mousemove $((300 + 40 * (moves % 2))) 300
+    moves=$((moves + 1))
+    sleep 0.1
+  done
+  wait "$show"
+  status=$?
+  events=$(show_events)
+  { [ "$status" -eq 0 ] && grep -q 'no web view' <<<"$events"; } || break
+  echo "try $try: the hanging show's deadline passed before the pointer ended it" >&2
 done
-wait "$show"
-status=$?
 [ "$status" -eq 0 ] || fail "the pointer did not end the hanging show with 0 but with $status"
-events=$(show_events)
 grep -q '^ends with code 0$' <<<"$events" || fail "the hanging show's log has no end: $events"
 grep -q 'no web view' <<<"$events" && fail "the hanging show gave up on its view before the pointer ended it: $events"
 grep -q '^Environment\.' "$work/calls.log" && fail "the environment was completed after all: $(cat "$work/calls.log")"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "open_and_wait.h"
+#include "process_failures.h"
 #include "stand_in.h"
 
 namespace tetsumado::webview2 {
@@ -509,12 +510,14 @@ TEST_F(NewView, AViewGivenUpWhileBeingMadeNeverShows) {
   bool told = false;
   webView* view =
       newView(window, userDataFolder, address, {}, [&told](const creationOutcome&) { told = true; });
-  // Once the environment was asked for, give up; a second view, made after, marks the time.
+  // Once the environment was asked for, give up, with no message run in between (its completion is
+  // one, however soon it comes); a second view, made after, marks the time.
   const ULONGLONG deadline = GetTickCount64() + 60000;
   MSG message;
   while (runtime.calls().empty() && GetTickCount64() < deadline) {
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    while (runtime.calls().empty() && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageW(&message);
   }
   view->close();
   ASSERT_NE(openAndWait(testing::makeWindow(200, 100), userDataFolder, address), nullptr);
@@ -686,34 +689,46 @@ TEST_F(ProcessEnds, TheThirdEndInAMinuteIsGivenUpOn) {
   };
   for (const auto& each : cases) {
     SCOPED_TRACE(each.name);
-    heard_.clear();
-    const standIn runtime;
-    const HWND window = testing::makeWindow(320, 240);
-    webView* view = openAndWait(window, userDataFolder, address);
-    ASSERT_NE(view, nullptr);
-    std::string diagnostics;
-    for (std::size_t i = 0; i < each.kinds.size(); ++i) {
-      const bool last = i + 1 == each.kinds.size();
-      const long reloads = runtime.count("CoreWebView2.Reload");
-      const std::size_t outcomes = heard_.size();
-      ::testing::internal::CaptureStderr();
-      endAndWait(runtime, each.kinds[i], [&] {
-        return last || each.kinds[i] == 0 ? heard_.size() > outcomes
-                                          : runtime.count("CoreWebView2.Reload") > reloads;
-      });
-      diagnostics = capturedLines();
+    // The layer counts ends by the real clock: a run whose ends did not all come within the span (a
+    // machine held up for a minute) shows nothing, and is run again.
+    for (int run = 1;; ++run) {
+      heard_.clear();
+      const standIn runtime;
+      const HWND window = testing::makeWindow(320, 240);
+      webView* view = openAndWait(window, userDataFolder, address);
+      ASSERT_NE(view, nullptr);
+      std::string diagnostics;
+      const ULONGLONG firstEnd = GetTickCount64();
+      for (std::size_t i = 0; i < each.kinds.size(); ++i) {
+        const bool last = i + 1 == each.kinds.size();
+        const long reloads = runtime.count("CoreWebView2.Reload");
+        const std::size_t outcomes = heard_.size();
+        ::testing::internal::CaptureStderr();
+        // The last end is answered one way or the other; which way, the checks below say.
+        endAndWait(runtime, each.kinds[i], [&] {
+          const bool told = heard_.size() > outcomes;
+          const bool reloaded = runtime.count("CoreWebView2.Reload") > reloads;
+          return last ? told || reloaded : each.kinds[i] == 0 ? told : reloaded;
+        });
+        diagnostics = capturedLines();
+      }
+      if (GetTickCount64() - firstEnd >= processFailureSpanMs) {
+        ASSERT_LT(run, 3) << "every run took longer than the span";
+        continue;
+      }
+      EXPECT_EQ(diagnostics, each.lastDiagnostic);
+      ASSERT_FALSE(heard_.empty());
+      EXPECT_EQ(heard_.back(), (heardOutcome{window, recoveryOutcome::gaveUp, 3}));
+      // The view is closed; the window is the host's to fill, and what it is told no longer reaches
+      // the runtime.
+      EXPECT_FALSE(view->hasController());
+      EXPECT_EQ(runtime.calls().back(), "Controller.Close");
+      view->fitToClient();
+      view->showToRuntime(true);
+      EXPECT_EQ(runtime.calls().back(), "Controller.Close");
+      EXPECT_EQ(runtime.faults(), "");
+      break;
     }
-    EXPECT_EQ(diagnostics, each.lastDiagnostic);
-    ASSERT_FALSE(heard_.empty());
-    EXPECT_EQ(heard_.back(), (heardOutcome{window, recoveryOutcome::gaveUp, 3}));
-    // The view is closed; the window is the host's to fill, and what it is told no longer reaches the
-    // runtime.
-    EXPECT_FALSE(view->hasController());
-    EXPECT_EQ(runtime.calls().back(), "Controller.Close");
-    view->fitToClient();
-    view->showToRuntime(true);
-    EXPECT_EQ(runtime.calls().back(), "Controller.Close");
-    EXPECT_EQ(runtime.faults(), "");
   }
 }
 

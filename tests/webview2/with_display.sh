@@ -14,21 +14,23 @@ exec 8>"$WINEPREFIX.tests.lock"
 flock 8
 
 number_file=$(mktemp)
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset 5>"$number_file" 2>/dev/null &
+xvfb_errors=$(mktemp)
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset 5>"$number_file" 2>"$xvfb_errors" &
 xvfb=$!
 cleanup() {
   kill "$xvfb" 2>/dev/null
   wait "$xvfb" 2>/dev/null
-  rm -f "$number_file"
+  rm -f "$number_file" "$xvfb_errors"
 }
 trap cleanup EXIT
-# Xvfb writes its display number once it accepts clients.
-for _ in $(seq 1 600); do
-  [ -s "$number_file" ] && break
-  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
+# Xvfb writes its display number (in one write) once it accepts clients; a busy machine may take
+# its time.
+deadline=$((SECONDS + 90))
+until [ -s "$number_file" ]; do
+  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start: $(cat "$xvfb_errors")" >&2; exit 1; }
+  [ "$SECONDS" -lt "$deadline" ] || { echo "Xvfb gave no display number in 90 s: $(cat "$xvfb_errors")" >&2; exit 1; }
   sleep 0.05
 done
-[ -s "$number_file" ] || { echo "Xvfb gave no display number" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$number_file")"
 
 "$@"

@@ -3,7 +3,8 @@
 //
 //   probe windows              one line per top-level host window
 //   probe close                posts WM_CLOSE to every top-level host window
-//   probe parent SCR           makes a parent, runs SCR /p <parent> in it, destroys the parent
+//   probe parent SCR           makes a parent, runs SCR /p <parent> in it, destroys the parent and
+//                              says when (Unix time in microseconds, to set beside the program's log)
 //   probe owner SCR            makes an owner, runs SCR /c:<owner>, closes the dialog
 //   probe texts                the texts host windows show: their labels, and notices over them
 #include <windows.h>
@@ -15,6 +16,8 @@
 namespace {
 
 constexpr wchar_t hostClass[] = L"TetsumadoSaverWnd";
+// How long any one wait may take: Wine starting the program alone can take 20 s on a busy machine.
+constexpr DWORD deadlineMs = 60000;
 
 std::string utf8From(const wchar_t* text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -143,7 +146,7 @@ PROCESS_INFORMATION start(const std::wstring& program, const std::wstring& argum
 // Waits for the process while pumping; prints its exit code and how long after `since` it ended.
 void reportEnd(const PROCESS_INFORMATION& process, ULONGLONG since) {
   const bool ended =
-      waitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
+      waitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, deadlineMs);
   DWORD code = 259;
   GetExitCodeProcess(process.hProcess, &code);
   say("ended %d code %lu after %llu", ended ? 1 : 0, code, GetTickCount64() - since);
@@ -155,6 +158,7 @@ int parent(const std::wstring& program) {
   GetClientRect(window, &client);
   say("parent %llu client %ld %ld", number(window), client.right, client.bottom);
   const PROCESS_INFORMATION process = start(program, L"/p " + std::to_wstring(number(window)));
+  say("program pid %lu", process.dwProcessId);
   HWND child = nullptr;
   // Found as soon as it exists; it is shown at the end of its creation.
   const bool shown = waitFor(
@@ -162,7 +166,7 @@ int parent(const std::wstring& program) {
         child = FindWindowExW(window, nullptr, hostClass, nullptr);
         return child != nullptr && IsWindowVisible(child);
       },
-      30000);
+      deadlineMs);
   if (!shown) {
     say("error no preview window");
     return 1;
@@ -174,8 +178,12 @@ int parent(const std::wstring& program) {
       static_cast<unsigned long>(GetWindowLongW(child, GWL_STYLE)),
       static_cast<unsigned long>(GetWindowLongW(child, GWL_EXSTYLE)));
   // The program may still be making its web view; the parent goes away regardless.
+  FILETIME now{};
+  GetSystemTimePreciseAsFileTime(&now);
   const ULONGLONG destroyed = GetTickCount64();
   DestroyWindow(window);
+  const ULONGLONG sinceWindowsEpoch = (ULONGLONG(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  say("destroyed at %llu us", (sinceWindowsEpoch - 116444736000000000ULL) / 10);
   reportEnd(process, destroyed);
   return 0;
 }
@@ -192,7 +200,7 @@ int owner(const std::wstring& program) {
           if (GetWindow(candidate, GW_OWNER) == window) dialog = candidate;
         return dialog != nullptr && !IsWindowEnabled(window);
       },
-      30000);
+      deadlineMs);
   if (dialog == nullptr) {
     say("error no dialog");
     return 1;
@@ -202,7 +210,7 @@ int owner(const std::wstring& program) {
   const ULONGLONG closed = GetTickCount64();
   PostMessageW(dialog, WM_CLOSE, 0, 0);
   reportEnd(process, closed);
-  waitFor([&] { return GetForegroundWindow() == window; }, 5000);
+  waitFor([&] { return GetForegroundWindow() == window; }, deadlineMs);
   say("after owner-enabled %d owner-foreground %d", IsWindowEnabled(window) ? 1 : 0,
       GetForegroundWindow() == window ? 1 : 0);
   return 0;
