@@ -351,8 +351,9 @@ int runLaunch(platform& host, storage& files, const hostPages& pages, const laun
 
 void watchInput(platform& host) {
   host.sleepMs(inputGraceMs);
-  logEvent("watching input");
+  // Said once the first reading is taken: input after the line is input the watch sees.
   inputWatch watch({host.pointer(), host.lastInputTick()});
+  logEvent("watching input");
   for (;;) {
     host.waitInput(inputPollMs);
     const point pointer = host.pointer();
