@@ -71,10 +71,13 @@ def show(scratch, server, env):
     kept = env.kept.get(env.settings)
     dim = 35 if kept == ("bytes", envs.SAVED) else 0
     linux_cases.wait_drawn(server, [((0, 0, 1920, 1080), 1)], dim=dim)
-    linux_cases.past_grace(program, logs=env.writable)
     assert program.alive(), f"the show ended by itself with {program.proc.returncode}"
-    server.press_ending("shift")
-    assert program.wait_exit() == 0, f"the show ended with {program.proc.returncode}"
+    if env.writable:
+        linux_cases.past_grace(program)
+        server.press_ending("shift")
+        assert program.wait_exit() == 0, f"the show ended with {program.proc.returncode}"
+    else:
+        linux_cases.end_by_key(server, program, "shift")
     check_folder(env, saved=False)
     check_no_fallback_left(scratch)
     print(f"show: {program.output().strip()}")

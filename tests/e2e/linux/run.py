@@ -137,15 +137,18 @@ def start_show(scratch, monitors, env=None):
     return server, program, layout
 
 
-def past_grace(program, logs=True):
+def past_grace(program):
     """Call once the page is drawn: input from then on is the user's. The watcher logs when its
-    grace is over. Where the data folder takes no log nothing tells it, so the grace is allowed
-    plainly: the watcher starts with the first window, before the page can draw, and looks 1.5 s
-    later; the rest is room for a slow thread start."""
-    if logs:
-        h.wait_for("the input watch to start", lambda: logged(program, "watching input"))
-    else:
-        time.sleep(2.5)
+    grace is over."""
+    h.wait_for("the input watch to start", lambda: logged(program, "watching input"))
+
+
+def end_by_key(server, program, key):
+    """Where the data folder takes no log, nothing tells when the watcher's grace is over: the key
+    is pressed until the program ends, which it must, with 0."""
+    h.wait_for(f"{key} to end the program", lambda: server.press_ending(key) or not program.alive(),
+               interval=0.5)
+    assert program.wait_exit() == 0
 
 
 def show_on(monitors):
@@ -531,9 +534,7 @@ def pages_from_memory(scratch):
     show = h.Program(scratch, server, ["/s"], env=env, name="show")
     h.wait_for("the show's window", lambda: show.windows())
     wait_drawn(server, [((0, 0, 1920, 1080), 1)], what="the train page from memory")
-    past_grace(show, logs=False)  # the data folder is a file
-    server.press_ending("shift")
-    assert show.wait_exit() == 0
+    end_by_key(server, show, "shift")  # the data folder is a file: no log
     program = h.Program(scratch, server, ["/c"], env=env, name="dialog")
     dialog = h.wait_for("the settings dialog", lambda: (program.windows() or [None])[0])
     x, y = dialog["x"], dialog["y"]
