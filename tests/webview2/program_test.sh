@@ -97,6 +97,10 @@ shown_text() {
 # reason, the folder in settings.json's place is left alone, and the close button still ends it.
 rm -f "$data/settings.json"
 mkdir -p "$data/settings.json/in the way"
+# A program started in the background empties its error file only in the forked shell, maybe
+# after the first look for a line in it: the file is emptied here first, so that no line of the
+# program before counts.
+: >"$work/err"
 TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 300 "$run" "$program" /c 2>"$work/err" &
 dialog=$!
 wait_for_line "$dialog" '^tetsumado: notice: Your settings could not be saved' ||
@@ -116,6 +120,7 @@ rm -rf "$data/settings.json"
 rm -rf "$data"
 echo "a file where the data folder would be" >"$data"
 : >"$work/calls.log"
+: >"$work/err"
 TETSUMADO_STAND_IN_REPLY='{"action":"save","dim":30,"clock":"12"}' timeout 300 "$run" "$program" /c 2>"$work/err" &
 dialog=$!
 wait_for_line "$dialog" '^tetsumado: notice: Your settings could not be saved' ||
@@ -176,6 +181,7 @@ rm -f "$WINEPREFIX/dosdevices/unc/fileserver/home\$"
 # runtime, with occlusion joining them.
 : >"$work/calls.log"
 WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--disable-features=Translate TETSUMADO_STAND_IN_MODE=controller-fails \
+  : >"$work/err"
   timeout 300 "$run" "$program" /s 2>"$work/err" &
 show=$!
 wait_for_line "$show" '^tetsumado: WebView2 could not' || fail "the failed show ended: $(cat "$work/err")"
@@ -211,6 +217,7 @@ rest_case() {  # mode steps...: each step is "control arguments:expected call:it
   local mode=$1
   shift
   : >"$work/calls.log"
+  : >"$work/err"
   timeout 300 "$run" "$program" "$mode" 2>"$work/err" &
   local host=$!
   wait_for_call 'CoreWebView2.Navigate(' 1 "$host" ||
@@ -253,6 +260,7 @@ wait_for_colour() {
 }
 : >"$work/calls.log"
 rm -f "$data/tetsumado.log"
+: >"$work/err"
 TETSUMADO_STAND_IN_PAINTS=1 timeout 300 "$run" "$program" /s 2>"$work/err" &
 show=$!
 wait_for_call 'page shown' 1 "$show" || fail "the show's page was never shown: $(cat "$work/calls.log")"
@@ -300,6 +308,7 @@ grep -Eq ' settings: WebView2 fixed-version runtime in .*\\130\.0\.2849\.80, nam
 # 4. No runtime at all: one line, a notice over the dialog that says what is missing and offers
 # Microsoft's page, and the dialog stays open until its close button ends it.
 "$run" "$control" forget
+: >"$work/err"
 timeout 300 "$run" "$program" /c 2>"$work/err" &
 dialog=$!
 wait_for_line "$dialog" '^tetsumado: no installed WebView2 runtime was found' ||
@@ -339,6 +348,7 @@ show_events() { sed -n 's/^[0-9-]* [0-9:]* pid [0-9]* show: //p' "$data/tetsumad
 start_show() {  # mode
   : >"$work/calls.log"
   rm -f "$data/tetsumado.log"
+  : >"$work/err"
   TETSUMADO_STAND_IN_MODE=$1 timeout 300 "$run" "$program" /s 2>"$work/err" &
   show=$!
 }
