@@ -180,8 +180,8 @@ rm -f "$WINEPREFIX/dosdevices/unc/fileserver/home\$"
 # the show still ends as it always does, with 0. The user's own disabled features reach the
 # runtime, with occlusion joining them.
 : >"$work/calls.log"
+: >"$work/err"
 WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS=--disable-features=Translate TETSUMADO_STAND_IN_MODE=controller-fails \
-  : >"$work/err"
   timeout 300 "$run" "$program" /s 2>"$work/err" &
 show=$!
 wait_for_line "$show" '^tetsumado: WebView2 could not' || fail "the failed show ended: $(cat "$work/err")"
