@@ -209,7 +209,9 @@ class XServer:
             if ":" in line:
                 key, value = line.split(":", 1)
                 info[key.strip()] = value.strip()
-        if not info:
+        # A window may go between being listed and being asked about: xwininfo then prints only
+        # its complaint.
+        if "Absolute upper-left X" not in info:
             return None
         return {
             "x": int(info["Absolute upper-left X"]), "y": int(info["Absolute upper-left Y"]),
