@@ -108,9 +108,9 @@ function assertSlicePainted(h, f0, f1, what) {
     const reached = !(t.right <= box.left || t.left >= box.right || t.bottom <= box.top || t.top >= box.bottom);
     assert.equal(calls[i].length > 0, reached, `${what}: tile at ${t.left},${t.top}`);
     if (!reached) return;
-    const steps = calls[i].map(([name, arg, rule]) => [name, typeof arg === 'string' ? arg : rule].filter(Boolean).join(' '));
+    const steps = calls[i].map(([name, arg, rule]) => [name, typeof arg === 'string' ? arg : rule]);
     assert.deepEqual(
-      steps,
+      steps.map((words) => words.filter(Boolean).join(' ')),
       ['save', 'clip evenodd', `fillStyle ${ARC_GREEN_SIDE}`, 'fill', 'restore', `fillStyle ${ARC_GREEN}`, 'fill'],
       `${what}: order on tile ${i}`
     );
@@ -153,7 +153,7 @@ test('the tiles are laid out once per holder and scale, over the part of the bod
   assert.ok(h.tiles.every((t) => t.canvas.width === Math.ceil((t.right - t.left) * 2)));
 });
 
-test('each frame paints only the stretch the front moved, a little over the last one; a new cycle clears the tiles first', () => {
+test('a frame paints only the stretch the front moved, from a little behind; a new cycle clears first', () => {
   const h = holder();
   paintSweep(h, ARC_PTS, 0);
   assert.deepEqual(callsOn(h).flat(), [], 'an empty sweep paints nothing');
@@ -174,7 +174,9 @@ test('each frame paints only the stretch the front moved, a little over the last
   // Back to the start: every tile cleared whole, then the new cycle's first slice.
   paintSweep(h, ARC_PTS, 0.15);
   const calls = h.tiles.map((t) => t.ctx.calls.slice());
-  h.tiles.forEach((t, i) => assert.deepEqual(calls[i][0], ['clearRect', t.left, t.top, t.right - t.left, t.bottom - t.top]));
+  h.tiles.forEach((t, i) =>
+    assert.deepEqual(calls[i][0], ['clearRect', t.left, t.top, t.right - t.left, t.bottom - t.top])
+  );
   h.tiles.forEach((t) => t.ctx.calls.shift());
   assertSlicePainted(h, SWEEP_FROM, 0.15, 'a new cycle starts where the sweep starts');
 

@@ -2,7 +2,17 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { arcGeom, arcAt, band, bandW, sweepPoints, ARC_PTS, ARC_F, ARC_END, ARC_DROP } from '../../pages/train/src/arc-geometry.js';
+import {
+  arcGeom,
+  arcAt,
+  band,
+  bandW,
+  sweepPoints,
+  ARC_PTS,
+  ARC_F,
+  ARC_END,
+  ARC_DROP,
+} from '../../pages/train/src/arc-geometry.js';
 
 const near = (got, want, tol, what) => assert.ok(Math.abs(got - want) <= tol, `${what}: ${got}, want ${want} ± ${tol}`);
 
@@ -81,7 +91,7 @@ test('the underside shows 10.5 px below the band at its start and 4.5 px at its 
   );
 });
 
-test('sweepPoints: no outline for an empty sweep, else the band from just before the station to the reach', () => {
+test('sweepPoints: nothing for an empty sweep, else the band from just before the station on', () => {
   assert.deepEqual(sweepPoints(ARC_PTS, 0), { face: '', side: '' });
   assert.deepEqual(sweepPoints(ARC_PTS, 1), {
     face: band(ARC_PTS, ARC_F[0] - 0.002, 1),
