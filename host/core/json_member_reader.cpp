@@ -133,5 +133,4 @@ jsonObjectReading readJsonObject(std::string_view text, settings& value,
   return reading;
 }
 
-
 }  // namespace tetsumado

@@ -111,5 +111,4 @@ std::optional<double> readNumberText(std::string_view text) {
   return sign * *value;
 }
 
-
 }  // namespace tetsumado

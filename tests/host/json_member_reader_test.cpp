@@ -26,15 +26,25 @@ TEST(ReadJsonObject, SaysWhetherTheTextIsOneObjectOrNull) {
     const char* Text;
     bool WellFormed, IsObject, IsNull;
   } cases[] = {
-      {"{}", true, true, false},        {" {\"dim\": 3}\n", true, true, false}, {"null", true, false, true},
-      {" null ", true, false, true},    {"[]", true, false, false},             {"42", true, false, false},
-      {"\"x\"", true, false, false},    {"true", true, false, false},           {"[null]", true, false, false},
+      {"{}", true, true, false},      {" {\"dim\": 3}\n", true, true, false},
+      {"null", true, false, true},    {" null ", true, false, true},
+      {"[]", true, false, false},     {"42", true, false, false},
+      {"\"x\"", true, false, false},  {"true", true, false, false},
+      {"[null]", true, false, false},
   };
   for (const auto& c : cases) {
     const jsonObjectReading reading = readWithAction(c.Text, wrongTypeMember::fail).Reading;
     EXPECT_EQ(reading.WellFormed, c.WellFormed) << c.Text;
     EXPECT_EQ(reading.IsObject, c.IsObject) << c.Text;
     EXPECT_EQ(reading.IsNull, c.IsNull) << c.Text;
+  }
+  // Only an object's own members are taken, never those of objects inside another text.
+  for (const char* notAnObject :
+       {R"([{"dim":1},5])", R"([{"action":"x"},"save"])", R"([[{"clock":"12"}],"12"])"}) {
+    const readOutcome out = readWithAction(notAnObject, wrongTypeMember::skip, {7, "24"});
+    EXPECT_TRUE(out.Reading.WellFormed && !out.Reading.IsObject) << notAnObject;
+    EXPECT_EQ(out.Value, (settings{7, "24"})) << notAnObject;
+    EXPECT_EQ(out.Action, "unread") << notAnObject;
   }
   for (const char* malformed : {"", "{", "{}}", "{} {}", "nul", "{\"dim\":1,}", "\xEF\xBB\xBF{}", "{/**/}"}) {
     EXPECT_FALSE(readWithAction(malformed, wrongTypeMember::skip).Reading.WellFormed) << malformed;
@@ -66,11 +76,11 @@ TEST(ReadJsonObject, TakesTheTopLevelMembersItKnowsAsTheyStand) {
 }
 
 TEST(ReadJsonObject, AKnownMemberOfTheWrongTypeIsSkippedOrFailsTheText) {
-  for (const char* text : {R"({"dim":"30","clock":"12"})", R"({"dim":1.5,"clock":"12"})",
-                           R"({"dim":1e1,"clock":"12"})", R"({"dim":9223372036854775808,"clock":"12"})",
-                           R"({"dim":true,"clock":"12"})", R"({"dim":[1],"clock":"12"})",
-                           R"({"dim":{},"clock":"12"})", R"({"clock":"12","action":1})",
-                           R"({"clock":"12","action":{"a":"save"}})", R"({"clock":12,"dim":5})"}) {
+  for (const char* text :
+       {R"({"dim":"30","clock":"12"})", R"({"dim":1.5,"clock":"12"})", R"({"dim":1e1,"clock":"12"})",
+        R"({"dim":9223372036854775808,"clock":"12"})", R"({"dim":true,"clock":"12"})",
+        R"({"dim":[1],"clock":"12"})", R"({"dim":{},"clock":"12"})", R"({"clock":"12","action":1})",
+        R"({"clock":"12","action":{"a":"save"}})", R"({"clock":12,"dim":5})"}) {
     const readOutcome skipped = readWithAction(text, wrongTypeMember::skip, {7, "24"});
     EXPECT_TRUE(skipped.Reading.WellFormed) << text;
     EXPECT_TRUE(skipped.Reading.IsObject) << text;
@@ -82,7 +92,8 @@ TEST(ReadJsonObject, AKnownMemberOfTheWrongTypeIsSkippedOrFailsTheText) {
     EXPECT_FALSE(readWithAction(text, wrongTypeMember::fail).Reading.WellFormed) << text;
   }
   // Unknown members may hold anything.
-  EXPECT_TRUE(readWithAction(R"({"other":[1.5,true,{"dim":"x"}]})", wrongTypeMember::fail).Reading.WellFormed);
+  EXPECT_TRUE(
+      readWithAction(R"({"other":[1.5,true,{"dim":"x"}]})", wrongTypeMember::fail).Reading.WellFormed);
 }
 
 TEST(ReadJsonObject, ReadsDeepAndLargeTextsWithoutRecursion) {

@@ -79,11 +79,11 @@ TEST(ReadNumberText, ReadsAsABrowserConvertsText) {
       {"0x", std::nullopt},
       {"0x1.8", std::nullopt},
       {"0b12", std::nullopt},
-      {"35\xE2\x80\x8B", std::nullopt},          // a zero-width space is no blank
+      {"35\xE2\x80\x8B", std::nullopt},  // a zero-width space is no blank
       {"\xC2\x85"
        "5",
-       std::nullopt},                            // nor is the next-line character
-      {"\xD9\xA3\xD9\xA5", std::nullopt},        // Arabic-Indic digits are not digits
+       std::nullopt},                      // nor is the next-line character
+      {"\xD9\xA3\xD9\xA5", std::nullopt},  // Arabic-Indic digits are not digits
       {std::string("3\0", 2), std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(readNumberText(c.Text), c.Expected) << "[" << c.Text << "]";
