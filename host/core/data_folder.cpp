@@ -168,20 +168,10 @@ void removeFolder(const fs::path& folder) {
   fs::remove_all(folder, ignored);
 }
 
-fs::path writeAsset(std::string_view name, std::string_view bytes) {
-  const fs::path path = dataDir() / fs::path(std::u8string(name.begin(), name.end()));
-  if (!fileHasContent(path, bytes)) replaceFileContent(path, bytes);
-  return path;
-}
-
 settings loadSettings() {
   const auto content = readWholeFile(settingsPath(), settingsFileLimit);
   if (!content) return settings{};
   return decodeSettings(*content);
-}
-
-bool saveSettings(settings value) {
-  return replaceFileContent(settingsPath(), settingsFileBytes(std::move(value)));
 }
 
 std::string saveSettingsGivingReason(settings value) {

@@ -18,9 +18,6 @@ std::filesystem::path dataDir();
 std::string pathText(const std::filesystem::path& path);
 std::filesystem::path settingsPath();
 
-// Writes the page into the data folder unless an identical copy is there; returns its path either way.
-std::filesystem::path writeAsset(std::string_view name, std::string_view bytes);
-
 // Writes the page unless an identical copy is there; whether the file then reads back whole.
 bool writePageFile(const std::filesystem::path& path, std::string_view bytes);
 
@@ -33,9 +30,8 @@ void removeFolder(const std::filesystem::path& folder);
 
 // Never fails: anything unreadable gives the defaults.
 settings loadSettings();
-// Cleans and writes settings.json; on failure the old file stays whole. Returns whether it was written.
-bool saveSettings(settings value);
-// The same, giving the reason for a failure: empty when written, else the system's words for it.
+// Cleans and writes settings.json; on failure the old file stays whole. Empty when written, else
+// the system's words for the failure.
 std::string saveSettingsGivingReason(settings value);
 
 // A settings file is a few dozen bytes; anything past this is not ours and is not read.

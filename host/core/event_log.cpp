@@ -75,18 +75,6 @@ void stopLog() {
   log.Written = false;
 }
 
-void logMode(std::string_view mode) {
-  logState& log = state();
-  const std::lock_guard hold(log.Lock);
-  log.Mode = mode;
-}
-
-fs::path logFile() {
-  logState& log = state();
-  const std::lock_guard hold(log.Lock);
-  return log.File;
-}
-
 void logEvent(std::string_view event) {
   logState& log = state();
   const std::lock_guard hold(log.Lock);

@@ -41,9 +41,6 @@ bool appendLogLine(logOutlet& out, const std::filesystem::path& file, std::strin
 void startLog(const std::filesystem::path& file, std::string_view mode, logOutlet& out);
 // No line is written after this (until the next startLog).
 void stopLog();
-// Changes the mode named on each line (the hack learns its mode after the log has started).
-void logMode(std::string_view mode);
-std::filesystem::path logFile();
 // The log's file once a line has reached it; empty while none has (then there is nothing to send).
 std::filesystem::path writtenLogFile();
 // Writes one event with the local time and the process id; nothing before startLog.

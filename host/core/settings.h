@@ -4,8 +4,6 @@
 // give the pages.
 #include <cstdint>
 #include <map>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,22 +57,6 @@ bool setFromText(settings& value, const settingRow& row, std::string_view text);
 // The saved settings with the hack's flags over them, flag name to values in order (the last
 // readable one counts); the result is clean.
 settings withFlags(settings saved, const queryValues& flags);
-
-// One JSON object read by name: the table's File keys into value, and the caller's own text
-// members. Keys match exactly or else ignoring letter case; of repeated keys the last counts;
-// unknown keys and nested values are skipped; a null member leaves its field as it was.
-struct jsonObjectReading {
-  bool WellFormed = false;  // one JSON text, no byte-order mark, read to the end
-  bool IsObject = false;
-  bool IsNull = false;
-};
-enum class wrongTypeMember {
-  skip,  // a known member of the wrong type leaves its field as it was
-  fail,  // ... makes the text not well formed
-};
-jsonObjectReading readJsonObject(std::string_view text, settings& value,
-                                 std::span<const std::pair<std::string_view, std::string*>> texts,
-                                 wrongTypeMember wrongType);
 
 // Reads settings.json's content; anything unreadable leaves the defaults. Returns a clean record.
 settings decodeSettings(std::string_view content);

@@ -1,5 +1,7 @@
 #include "web_message.h"
 
+#include "json_member_reader.h"
+
 namespace tetsumado {
 
 std::optional<webMessage> decodeWebMessage(std::string_view text) {

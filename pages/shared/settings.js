@@ -22,7 +22,7 @@ export function readNumber(text) {
 
 // One setting's value from its text, held to its limits (a number keeps its fraction);
 // null when unreadable. A choice is exactly one of its texts.
-export function readSetting(row, text) {
+function readSetting(row, text) {
   if (row.type === 'choice') return row.choices.includes(text) ? text : null;
   const value = readNumber(text);
   return value === null ? null : Math.min(row.max, Math.max(row.min, value));

@@ -11,7 +11,11 @@ import { bundledModules, openPage, settle } from './harness.js';
 let bundled;
 async function arcModule() {
   if (!bundled) {
-    bundled = await bundledModules("export * from './arc.js'; export { getState } from './clock.js';", 'arcTest');
+    bundled = await bundledModules(
+      "export * from './arc.js'; export * from './arc-geometry.js'; export * from './arc-timeline.js'; " +
+        "export * from './arc-canvas-sweep.js'; export { getState } from './clock.js';",
+      'arcTest'
+    );
   }
   return bundled;
 }

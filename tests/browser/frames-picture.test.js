@@ -15,7 +15,10 @@ import { LOOPS, SOON } from '../../pages/train/src/clock.js';
 const chromium = useBrowser();
 let formula;
 before(async () => {
-  formula = await bundledModules("export { arcFrame, sweepPoints, ARC_PTS } from './arc.js';", 'arcFormula');
+  formula = await bundledModules(
+    "export { arcFrame } from './arc-timeline.js'; export { sweepPoints, ARC_PTS } from './arc-geometry.js';",
+    'arcFormula'
+  );
 });
 
 const legTo = (to) => LOOPS[0].legs.find((l) => l.to === to);

@@ -12,7 +12,10 @@ import { countWrites } from '../../bench/page/measure.js';
 const chromium = useBrowser();
 let formula;
 before(async () => {
-  formula = await bundledModules("export { arcFrame, ARC_PTS } from './arc.js';", 'arcFormula');
+  formula = await bundledModules(
+    "export { arcFrame } from './arc-timeline.js'; export { ARC_PTS } from './arc-geometry.js';",
+    'arcFormula'
+  );
 });
 
 const shinjuku = LOOPS[0].legs.find((l) => l.to === 16);

@@ -127,7 +127,8 @@ TEST_F(DataFolder, FallsBackWhenLocalAppDataIsEmptyOrUnset) {
 TEST_F(DataFolder, HandlesNamesOutsideAscii) {
   const fs::path local = Scratch / fromUtf8("Jos\xC3\xA9 \xE9\x9C\xA7\xE8\xBC\xAA");
   setEnvironment("LOCALAPPDATA", local);
-  const fs::path page = writeAsset("tetsumado.html", "<p>x</p>");
+  const fs::path page = dataDir() / "tetsumado.html";
+  EXPECT_TRUE(writePageFile(page, "<p>x</p>"));
   EXPECT_EQ(page, (local / "TetsumadoSaver" / "tetsumado.html").lexically_normal());
   EXPECT_EQ(readAll(page), "<p>x</p>");
   const std::string url = fileURL(page, {});
@@ -138,29 +139,31 @@ TEST_F(DataFolder, HandlesNamesOutsideAscii) {
 
 TEST_F(DataFolder, WritesAPageOnlyWhenMissingOrDifferent) {
   const std::string page = "<!doctype html><title>t</title>";
-  const fs::path path = writeAsset("tetsumado.html", page);
+  const fs::path path = dataDir() / "tetsumado.html";
+  EXPECT_TRUE(writePageFile(path, page));
   EXPECT_EQ(readAll(path), page);
 
   fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(24));
   const auto old = fs::last_write_time(path);  // as the file system stored it
-  writeAsset("tetsumado.html", page);
+  EXPECT_TRUE(writePageFile(path, page));
   EXPECT_EQ(fs::last_write_time(path), old) << "an identical page must not be rewritten";
 
   for (const std::string& onDisk :
        {page.substr(0, 10), page + " ", std::string(page.size(), 'x'), std::string()}) {
     writeAll(path, onDisk);
-    writeAsset("tetsumado.html", page);
+    EXPECT_TRUE(writePageFile(path, page));
     EXPECT_EQ(readAll(path), page);
   }
   EXPECT_EQ(filesIn(dataDir()), std::vector<fs::path>{"tetsumado.html"}) << "no temporary file is left";
 }
 
-TEST_F(DataFolder, ReturnsThePathEvenWhenNothingCanBeWritten) {
+TEST_F(DataFolder, GivesItsPathsEvenWhenNothingCanBeWritten) {
   writeAll(Scratch / "file", "not a folder");
   setEnvironment("LOCALAPPDATA", Scratch / "file");
-  const fs::path path = writeAsset("tetsumado.html", "x");
+  const fs::path path = dataDir() / "tetsumado.html";
   EXPECT_EQ(path, (Scratch / "file" / "TetsumadoSaver" / "tetsumado.html").lexically_normal());
-  EXPECT_FALSE(saveSettings({20, "12"}));
+  EXPECT_FALSE(writePageFile(path, "x"));
+  EXPECT_NE(saveSettingsGivingReason({20, "12"}), "");
   EXPECT_EQ(loadSettings(), settings{});
 }
 
@@ -168,9 +171,10 @@ TEST_F(DataFolder, CopesWithAVeryLongFolderPath) {
   fs::path local = Scratch;
   for (int i = 0; i < 30; ++i) local /= "abcdefghij";
   setEnvironment("LOCALAPPDATA", local);
-  const fs::path page = writeAsset("tetsumado.html", "<p>long</p>");
+  const fs::path page = dataDir() / "tetsumado.html";
+  writePageFile(page, "<p>long</p>");
   EXPECT_EQ(page, (local / "TetsumadoSaver" / "tetsumado.html").lexically_normal());
-  saveSettings({40, "12"});
+  saveSettingsGivingReason({40, "12"});
   const settings loaded = loadSettings();
   EXPECT_TRUE(loaded == settings{} || loaded == (settings{40, "12"}));
 }
@@ -180,10 +184,10 @@ TEST_F(DataFolder, LoadsDefaultsWithoutAFile) {
 }
 
 TEST_F(DataFolder, SavesAndLoadsTheSettings) {
-  EXPECT_TRUE(saveSettings({95, "12"}));
+  EXPECT_EQ(saveSettingsGivingReason({95, "12"}), "");
   EXPECT_EQ(readAll(settingsPath()), "{\n  \"dim\": 80,\n  \"clock\": \"12\"\n}");
   EXPECT_EQ(loadSettings(), (settings{80, "12"}));
-  EXPECT_TRUE(saveSettings({10, "24"}));
+  EXPECT_EQ(saveSettingsGivingReason({10, "24"}), "");
   EXPECT_EQ(loadSettings(), (settings{10, "24"}));
   EXPECT_EQ(filesIn(dataDir()), std::vector<fs::path>{"settings.json"});
 }
@@ -198,7 +202,7 @@ TEST_F(DataFolder, LoadsDefaultsFromFilesThatAreNotSettings) {
   fs::remove(settingsPath());
   fs::create_directory(settingsPath());
   EXPECT_EQ(loadSettings(), settings{}) << "a folder in its place";
-  EXPECT_FALSE(saveSettings({20, "12"}));
+  EXPECT_NE(saveSettingsGivingReason({20, "12"}), "");
   EXPECT_TRUE(fs::is_directory(settingsPath()));
   EXPECT_EQ(filesIn(dataDir()), std::vector<fs::path>{"settings.json"});
 

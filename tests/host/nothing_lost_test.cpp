@@ -42,7 +42,7 @@ TEST_F(NothingLost, SettingsSurviveTheWriterBeingKilledAtAnyMoment) {
     const pid_t writer = fork();
     ASSERT_GE(writer, 0);
     if (writer == 0) {
-      for (std::int64_t i = 0;; ++i) saveSettings({i % 81, i % 2 ? "12" : "24"});
+      for (std::int64_t i = 0;; ++i) saveSettingsGivingReason({i % 81, i % 2 ? "12" : "24"});
     }
     // The moment of the kill is what is random here; nothing waits for an outcome.
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
@@ -68,7 +68,8 @@ TEST_F(NothingLost, ConcurrentPageWritersNeverShowAPartialPage) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (int i = 0; i < writesEach; ++i) writeAsset("tetsumado.html", (i + w) % 2 ? versionA : versionB);
+      const fs::path page = dataDir() / "tetsumado.html";
+      for (int i = 0; i < writesEach; ++i) writePageFile(page, (i + w) % 2 ? versionA : versionB);
       _exit(0);
     }
     children.push_back(child);
@@ -120,20 +121,21 @@ class SmallFileSystem : public NothingLost {
 };
 
 TEST_F(SmallFileSystem, AFullDiskKeepsTheOldFilesWholeAndLeavesNoScraps) {
-  ASSERT_TRUE(saveSettings({30, "12"}));
+  ASSERT_EQ(saveSettingsGivingReason({30, "12"}), "");
+  const fs::path page = dataDir() / "tetsumado.html";
   const std::string small(1000, 's');
-  writeAsset("tetsumado.html", small);
+  EXPECT_TRUE(writePageFile(page, small));
   const std::string huge(1 << 20, 'h');  // four times the file system
-  EXPECT_EQ(writeAsset("tetsumado.html", huge), dataDir() / "tetsumado.html");
-  EXPECT_EQ(readWholeFile(dataDir() / "tetsumado.html", 4 << 20), small);
+  EXPECT_FALSE(writePageFile(page, huge));
+  EXPECT_EQ(readWholeFile(page, 4 << 20), small);
 
   // Fill what is left, then try to save new settings.
-  writeAsset("filler", std::string(200 << 10, 'f'));
+  writePageFile(dataDir() / "filler", std::string(200 << 10, 'f'));
   {
     std::ofstream rest(dataDir() / "rest", std::ios::binary);
     rest << std::string(256 << 10, 'r');
   }
-  EXPECT_FALSE(saveSettings({10, "24"}) &&
+  EXPECT_FALSE(saveSettingsGivingReason({10, "24"}).empty() &&
                readWholeFile(settingsPath(), 1024) != settingsFileBytes({10, "24"}));
   const auto content = readWholeFile(settingsPath(), settingsFileLimit);
   ASSERT_TRUE(content);
@@ -145,8 +147,10 @@ TEST_F(SmallFileSystem, AReadOnlyDiskGivesDefaultsAndPathsWithoutFailing) {
   fs::create_directories(Mount / "TetsumadoSaver");
   ASSERT_EQ(mount(nullptr, Mount.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   EXPECT_EQ(loadSettings(), settings{});
-  EXPECT_FALSE(saveSettings({10, "12"}));
-  EXPECT_EQ(writeAsset("tetsumado.html", "x"), Mount / "TetsumadoSaver" / "tetsumado.html");
+  EXPECT_NE(saveSettingsGivingReason({10, "12"}), "");
+  const fs::path page = dataDir() / "tetsumado.html";
+  EXPECT_EQ(page, Mount / "TetsumadoSaver" / "tetsumado.html");
+  EXPECT_FALSE(writePageFile(page, "x"));
   EXPECT_TRUE(namesInDataFolder().empty());
 }
 

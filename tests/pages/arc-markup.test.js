@@ -2,7 +2,8 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { arcHTML, arcAt, band, ARC_PTS, ARC_F, ARC_DROP } from '../../pages/train/src/arc.js';
+import { arcHTML } from '../../pages/train/src/arc.js';
+import { arcAt, band, ARC_PTS, ARC_F, ARC_DROP } from '../../pages/train/src/arc-geometry.js';
 import { S } from '../../pages/train/src/data.js';
 import { getState, wrap } from '../../pages/train/src/clock.js';
 

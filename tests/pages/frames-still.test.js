@@ -3,7 +3,8 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { arcFrame, arcStillFor, ARC_PTS } from '../../pages/train/src/arc.js';
+import { arcFrame, arcStillFor } from '../../pages/train/src/arc-timeline.js';
+import { ARC_PTS } from '../../pages/train/src/arc-geometry.js';
 
 const FRAME = 1000 / 60;
 // Points looked at inside a spell that has been walked through already.

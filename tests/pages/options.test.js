@@ -3,7 +3,6 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import {
   readInt,
-  readDecimal,
   readOptions,
   panelCount,
   panelTotal,
@@ -12,12 +11,9 @@ import {
   MAX_PANELS,
 } from '../../pages/train/src/options.js';
 
-test('whole numbers and decimals are read up to the first other character', () => {
+test('whole numbers are read up to the first other character', () => {
   for (const [text, want] of [['3', 3], [' 3', 3], ['+4', 4], ['-5', -5], ['2.7', 2], ['3x', 3], ['x3', NaN], ['', NaN], ['- 3', NaN], ['9'.repeat(400), NaN]]) {
     assert.deepEqual(readInt(text), want, `readInt(${JSON.stringify(text)})`);
-  }
-  for (const [text, want] of [['12.5', 12.5], ['12.5.1', 12.5], ['7', 7], ['-5', -5], ['abc', NaN], ['.5', NaN]]) {
-    assert.deepEqual(readDecimal(text), want, `readDecimal(${JSON.stringify(text)})`);
   }
 });
 

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { SETTINGS } from '../../pages/shared/settings.js';
+import { SETTINGS, readNumber } from '../../pages/shared/settings.js';
 import { readOptions } from '../../pages/train/src/options.js';
 import { readState } from '../../pages/settings/src/form.js';
 
@@ -20,6 +20,12 @@ test('the train page and the form read every awkward setting text alike', () => 
     }
     assert.ok(Object.is(train.DIM, train.settings.dim), query);
     assert.equal(train.CLOCK12, train.settings.clock === '12', query);
+  }
+});
+
+test('the number of a setting is its whole text read as a number, decimals and sign kept', () => {
+  for (const [text, want] of [['12.5', 12.5], ['12.5.1', null], ['7', 7], ['-5', -5], ['abc', null], ['.5', 0.5], ['', null]]) {
+    assert.ok(Object.is(readNumber(text), want), `readNumber(${JSON.stringify(text)})`);
   }
 });
 

@@ -7,6 +7,12 @@ export const CARS = 11;
 export const TRAIN_RED = '#a8121a';
 // The dark ink of the minute counts on the maps.
 export const MAP_INK = '#1b1e24';
+// The arc map's band: the line ahead in grey, the stretch up to the train in green, each over a
+// darker underside.
+export const ARC_AHEAD = '#8b929e';
+export const ARC_AHEAD_SIDE = '#5f656f';
+export const ARC_GREEN = '#45a72b';
+export const ARC_GREEN_SIDE = '#2c7417';
 
 // Rows as stored: code, kanji, kana, romaji, transfer keys, seconds to the next station.
 export const RAW = [

@@ -64,7 +64,7 @@ function makePanel(pos, car) {
   return P;
 }
 
-export function build() {
+function build() {
   const N = panelTotal(OPTS, innerWidth, innerHeight);
   if (panels.length === N) return;
   const stage = document.getElementById('stage');
@@ -75,7 +75,7 @@ export function build() {
   layout();
 }
 
-export function layout() {
+function layout() {
   const dpr = devicePixelRatio || 1;
   for (const P of panels) {
     const box = P.el.getBoundingClientRect();
@@ -88,7 +88,7 @@ export function layout() {
   }
 }
 
-export function drift() {
+function drift() {
   const t = Date.now() / 1000;
   let any = false;
   panels.forEach((P, pos) => {
@@ -103,7 +103,7 @@ export function drift() {
 }
 
 // True when the panel's drawing on display frames changed.
-export function update(P, st, now) {
+function update(P, st, now) {
   updateHeader(P, st, now, CLOCK12);
   return updateBody(P, st, now, SCREEN);
 }
@@ -112,7 +112,7 @@ export function update(P, st, now) {
 const TICKS_PER_DRIFT = DRIFT_MS / TICK_MS;
 let ticksToDrift = TICKS_PER_DRIFT;
 
-export function tick() {
+function tick() {
   if (--ticksToDrift === 0) {
     ticksToDrift = TICKS_PER_DRIFT;
     drift();

@@ -7,7 +7,7 @@ import { rng } from './rng.js';
 import { pad } from './draw.js';
 
 export const BLOCK_MS = 64000;
-export const PAGE_MS = 4000;
+const PAGE_MS = 4000;
 
 // Rows are picked by index, so the order of both tables is part of what a notice says.
 // In every row of these tables j is the Japanese text and e the English one.
@@ -64,7 +64,7 @@ export const INFO_CAUSES = [
 ];
 
 // Per line kind: both directions, then the two single directions.
-export const INFO_DIRS = {
+const INFO_DIRS = {
   loop: [
     { j: '内回り・外回り', e: 'Inner and outer loops' },
     { j: '内回り', e: 'Inner loop' },
@@ -83,7 +83,7 @@ export const INFO_DIRS = {
 };
 
 // Notice kinds by the cause's seriousness; repeated entries weigh the draw.
-export const INFO_KINDS = {
+const INFO_KINDS = {
   1: ['delay', 'delay', 'delay', 'resumed', 'late'],
   2: ['delay', 'delay', 'stop', 'stopEta', 'resumed'],
 };

@@ -1,7 +1,7 @@
 // Geometry of the LCD canvas inside its car box, and the slow drift against burn-in.
 
-export const LCD_W = 1600;
-export const LCD_H = 900;
+const LCD_W = 1600;
+const LCD_H = 900;
 const HEADER_H = 290;
 // The body below the header, where the screens are drawn.
 export const BODY_W = LCD_W;

@@ -162,7 +162,7 @@ export function kanjiColumns(k) {
 }
 
 // Column height for a station on top or at the bottom.
-export function columnHeight(top) {
+function columnHeight(top) {
   return top ? 160 : 148;
 }
 

@@ -10,7 +10,7 @@ import { readSettings } from '../../shared/settings.js';
 export { CARS };
 export const MAX_PANELS = 6;
 // A count typed into an address by hand is still held to a window's worth of displays.
-export const MAX_CARS_OPTION = 12;
+const MAX_CARS_OPTION = 12;
 
 // Leading white space and sign, then digits; reading stops at the first other character.
 // Digits past what a number can hold (hundreds of them) read as unreadable, not as Infinity,
@@ -19,11 +19,6 @@ export function readInt(text) {
   const m = /^\s*([+-]?\d+)/.exec(text);
   const value = m ? parseInt(m[1], 10) : NaN;
   return Number.isFinite(value) ? value : NaN;
-}
-
-export function readDecimal(text) {
-  const m = /^\s*([+-]?\d+(?:\.\d*)?)/.exec(text);
-  return m ? parseFloat(m[1]) : NaN;
 }
 
 // A key counts with its first value, and only when that value is not empty.

@@ -43,7 +43,7 @@ export const ICON = {
 
 // Counter behind the door pictograms' clipping identifiers: all panels share one document,
 // so two doors on screen at once must never clip with the same region.
-export let uid = 0;
+let uid = 0;
 
 // Doors on the opposite side open at every third station, counting from the first.
 export function otherSide(si) {

@@ -9,7 +9,7 @@ import { SCREENS, TYPES, POOLS } from './screens.js';
 
 export { TYPES, POOLS };
 
-export const SCREEN_MS = 8000;
+const SCREEN_MS = 8000;
 
 // A `screen` value that names no screen gets a page that lists the names there are.
 export const UNKNOWN = '?';
@@ -28,7 +28,7 @@ export function poolFor(st) {
 }
 
 // Steps every 8 s, at a moment when the language beat steps too.
-export function screenBeat(now) {
+function screenBeat(now) {
   return Math.floor(now / SCREEN_MS);
 }
 
