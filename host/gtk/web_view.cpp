@@ -193,8 +193,8 @@ bool gpuRenderNodePresent() {
   return false;
 }
 
-GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder,
-                      const std::string& address, messageCallback onMessage, failureCallback onFailure) {
+GtkWidget* newView(GtkWidget* window, const std::filesystem::path& profileFolder,
+                   const std::string& address, messageCallback onMessage, failureCallback onFailure) {
   // The first view's web process serves every later one: a second page costs a fraction of a
   // whole process.
   static WebKitWebView* firstView = nullptr;
@@ -228,7 +228,7 @@ GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFol
   return view;
 }
 
-void reloadWebView(GtkWidget* view) {
+void reloadView(GtkWidget* view) {
   webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
 }
 
