@@ -108,8 +108,11 @@ using viewCallback = std::function<void(const viewNews& news)>;
 struct viewSpec {
   std::string Address;  // the page to open, UTF-8
   // Where the engine keeps the view's data and cache (host/app/views.h chooses it). Views of one
-  // process share their engine, so the first view's folder holds for them all.
+  // process share their engine, so the first view's profile holds for them all.
   std::filesystem::path ProfileFolder;
+  // Whether the profile outlives the process. When not, the folder is one of the process's own,
+  // removed as it ends, and an engine that can keep the views' data in memory writes nothing there.
+  bool ProfileLasts = true;
   // The settings dialog's page: it takes none of the browser's own keys (F5, Ctrl+P, Ctrl+F, F12…).
   bool Dialog = false;
   // Every text message the page's top document posts, its reports (page_report.h) included.

@@ -15,10 +15,11 @@ constexpr std::string_view engineFolder = "WebKitGTK";
 
 }  // namespace
 
-std::filesystem::path viewProfileFolder(storage& files) {
+viewProfile viewProfileIn(storage& files) {
   // A data folder that refuses pages refuses the profile too.
   const std::filesystem::path fallback = files.pagesFallback();
-  return (fallback.empty() ? files.dataFolder() : fallback) / std::string(engineFolder);
+  if (!fallback.empty()) return {fallback / std::string(engineFolder), false};
+  return {files.dataFolder() / std::string(engineFolder), true};
 }
 
 windowView::windowView(platform& host, windowHandle window, messageCallback callback, viewCallback told)
@@ -26,8 +27,10 @@ windowView::windowView(platform& host, windowHandle window, messageCallback call
 
 void windowView::newView(storage& files, const std::string& address, bool dialog) {
   const std::shared_ptr<windowView> kept = shared_from_this();
+  const viewProfile profile = viewProfileIn(files);
   host_.newView(window_, {.Address = address,
-                          .ProfileFolder = viewProfileFolder(files),
+                          .ProfileFolder = profile.Folder,
+                          .ProfileLasts = profile.Lasts,
                           .Dialog = dialog,
                           .Heard = [kept](std::string_view text) { kept->heard(text); },
                           .Told = [kept](const viewNews& news) { kept->tell(news); }});

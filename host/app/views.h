@@ -12,10 +12,14 @@
 
 namespace tetsumado {
 
-// Where the views keep their profile: beside the pages (the pages' fallback folder once the data
-// folder refused them, else the data folder), in a folder named for the engine, where each build
-// has always kept it.
-std::filesystem::path viewProfileFolder(storage& files);
+// Where the views keep their profile: beside the pages, in a folder named for the engine, where
+// each build has always kept it. That is the data folder, or, once the data folder refused the
+// pages, their fallback folder, which goes with the process: the profile then lasts no longer.
+struct viewProfile {
+  std::filesystem::path Folder;
+  bool Lasts = true;
+};
+viewProfile viewProfileIn(storage& files);
 
 class windowView : public std::enable_shared_from_this<windowView> {
  public:
@@ -25,7 +29,7 @@ class windowView : public std::enable_shared_from_this<windowView> {
   windowView(platform& host, windowHandle window, messageCallback callback, viewCallback told);
 
   // Starts filling the window with a web view that opens address (platform::newView), its profile
-  // in viewProfileFolder, and returns at once; news may come from inside it.
+  // as viewProfileIn says, and returns at once; news may come from inside it.
   void newView(storage& files, const std::string& address, bool dialog);
 
   // The window shows text in place of its view, for good.

@@ -250,8 +250,11 @@ void gtkPlatform::newView(windowHandle window, viewSpec wanted) {
   auto onFailure = [told = wanted.Told](const std::string& reason) {
     runSoon([told, reason] { told({viewEvent::pageFailed, reason}); });
   };
-  GtkWidget* view = gtk::newView(found->second.Window, wanted.ProfileFolder, wanted.Address, std::move(onText),
-                                 std::move(onFailure));
+  // A profile that would not last is kept in memory: WebKit's own processes may still write to it
+  // after the process has removed its folder.
+  GtkWidget* view = gtk::newView(found->second.Window,
+                                 wanted.ProfileLasts ? wanted.ProfileFolder : std::filesystem::path(),
+                                 wanted.Address, std::move(onText), std::move(onFailure));
   found->second.View = view;
   if (found->second.PointerHidden) hidePointer(view);
   restWhileUnseen(found->second.Window, view);

@@ -63,8 +63,10 @@ WebKitWebContext* sharedContext(const std::filesystem::path& profileFolder) {
   static WebKitWebContext* context = [&] {
     const std::string data = (profileFolder / "data").string();
     const std::string cache = (profileFolder / "cache").string();
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebsiteDataManager* manager =
+        profileFolder.empty() ? webkit_website_data_manager_new_ephemeral()
+                              : webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                "base-cache-directory", cache.c_str(), nullptr);
     WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);

@@ -20,7 +20,8 @@ using messageCallback = std::function<void(std::string_view)>;
 // web process kept ending. Called from inside the view's signal: the view is still in use.
 using failureCallback = std::function<void(const std::string& reason)>;
 
-// profileFolder holds the web views' data and cache; the first call fixes it for the process.
+// profileFolder holds the web views' data and cache (empty: they keep it in memory); the first
+// call fixes it for the process.
 // The view fills window (a GtkWindow with no child yet) and starts loading address.
 GtkWidget* newView(GtkWidget* window, const std::filesystem::path& profileFolder,
                    const std::string& address, messageCallback onMessage, failureCallback onFailure = {});

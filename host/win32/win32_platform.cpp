@@ -404,6 +404,7 @@ class win32Platform final : public platform {
     }
     record->Heard = std::move(wanted.Heard);
     record->Told = std::move(wanted.Told);
+    // WebView2 needs a folder even for a profile that does not last; the fallback's goes with it.
     logRuntimeOnce(wanted.ProfileFolder);
     record->View = webview2::newView(
         window,

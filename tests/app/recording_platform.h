@@ -43,7 +43,7 @@ class recordingPlatform : public platform, public storage {
   std::vector<std::string> Calls;
   std::vector<windowSpec> Created;
   std::vector<std::string> Addresses;  // one per newView, in order
-  std::vector<std::filesystem::path> Profiles;  // likewise
+  std::vector<std::string> Profiles;   // likewise: the folder, and whether it outlives the process
   // What each window's view hands up: everything its page posts, and the engine's news.
   std::map<windowHandle, messageCallback> Heard;
   std::map<windowHandle, viewCallback> Told;
@@ -100,7 +100,7 @@ class recordingPlatform : public platform, public storage {
   void newView(windowHandle window, viewSpec wanted) override {
     Calls.push_back("newView " + std::to_string(window) + (wanted.Dialog ? " for the dialog" : ""));
     Addresses.push_back(wanted.Address);
-    Profiles.push_back(wanted.ProfileFolder);
+    Profiles.push_back(wanted.ProfileFolder.string() + (wanted.ProfileLasts ? "" : " for the process"));
     Heard[window] = wanted.Heard;
     Told[window] = wanted.Told;
     if (ViewsPending) return;

@@ -286,10 +286,11 @@ TEST(ViewBookkeeping, AWindowThatSaysWhyHearsNothingMore) {
 TEST(ViewBookkeeping, ProfilesLiveBesideThePages) {
   const struct {
     std::filesystem::path Fallback;
-    std::filesystem::path Profile;
+    std::string Profile;
   } cases[] = {
       {"", "/data/WebKitGTK"},
-      {"/tmp/tetsumado-pages-1", "/tmp/tetsumado-pages-1/WebKitGTK"},
+      // The fallback goes with the process, and the profile with it.
+      {"/tmp/tetsumado-pages-1", "/tmp/tetsumado-pages-1/WebKitGTK for the process"},
   };
   for (const auto& c : cases) {
     recordingPlatform show;
