@@ -129,8 +129,7 @@ void followNews(platform& host, windowHandle window, const progressHandle& progr
       expectDrawing(host, window, progress);
       return;
     case viewEvent::noEngine:
-      giveUpOn(window, at,
-               room == textRoom::small ? std::string(runtimeMissingShort) : runtimeMissingLines(),
+      giveUpOn(window, at, room == textRoom::small ? std::string(runtimeMissingShort) : runtimeMissingLines(),
                "no web view: no WebView2 runtime is installed");
       return;
     case viewEvent::failed:
@@ -141,8 +140,7 @@ void followNews(platform& host, windowHandle window, const progressHandle& progr
                "no web view: the runtime is installed but could not make a view (code " + news.Detail + ")");
       return;
     case viewEvent::pageFailed:
-      giveUpOn(window, at, pageNotShownLines(news.Detail),
-               "the page could not be shown: " + news.Detail);
+      giveUpOn(window, at, pageNotShownLines(news.Detail), "the page could not be shown: " + news.Detail);
       return;
     case viewEvent::drawn:
       if (at.Step != pageStep::opening && at.Step != pageStep::resting) return;

@@ -252,9 +252,9 @@ void gtkPlatform::newView(windowHandle window, viewSpec wanted) {
   };
   // A profile that would not last is kept in memory: WebKit's own processes may still write to it
   // after the process has removed its folder.
-  GtkWidget* view = gtk::newView(found->second.Window,
-                                 wanted.ProfileLasts ? wanted.ProfileFolder : std::filesystem::path(),
-                                 wanted.Address, std::move(onText), std::move(onFailure));
+  GtkWidget* view =
+      gtk::newView(found->second.Window, wanted.ProfileLasts ? wanted.ProfileFolder : std::filesystem::path(),
+                   wanted.Address, std::move(onText), std::move(onFailure));
   found->second.View = view;
   if (found->second.PointerHidden) hidePointer(view);
   restWhileUnseen(found->second.Window, view);

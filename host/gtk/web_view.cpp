@@ -64,9 +64,10 @@ WebKitWebContext* sharedContext(const std::filesystem::path& profileFolder) {
     const std::string data = (profileFolder / "data").string();
     const std::string cache = (profileFolder / "cache").string();
     WebKitWebsiteDataManager* manager =
-        profileFolder.empty() ? webkit_website_data_manager_new_ephemeral()
-                              : webkit_website_data_manager_new("base-data-directory", data.c_str(),
-                                                                "base-cache-directory", cache.c_str(), nullptr);
+        profileFolder.empty()
+            ? webkit_website_data_manager_new_ephemeral()
+            : webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
+                                              cache.c_str(), nullptr);
     WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -195,13 +196,14 @@ bool gpuRenderNodePresent() {
   return false;
 }
 
-GtkWidget* newView(GtkWidget* window, const std::filesystem::path& profileFolder,
-                   const std::string& address, messageCallback onMessage, failureCallback onFailure) {
+GtkWidget* newView(GtkWidget* window, const std::filesystem::path& profileFolder, const std::string& address,
+                   messageCallback onMessage, failureCallback onFailure) {
   // The first view's web process serves every later one: a second page costs a fraction of a
   // whole process.
   static WebKitWebView* firstView = nullptr;
 
-  auto* state = new viewState{std::move(onMessage), std::move(onFailure), {}};  // lives as long as the process
+  auto* state =
+      new viewState{std::move(onMessage), std::move(onFailure), {}};  // lives as long as the process
   WebKitUserContentManager* manager = channelFor(state);
   WebKitSettings* settings = lockedDownSettings();
   GtkWidget* view = nullptr;

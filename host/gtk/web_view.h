@@ -23,8 +23,8 @@ using failureCallback = std::function<void(const std::string& reason)>;
 // profileFolder holds the web views' data and cache (empty: they keep it in memory); the first
 // call fixes it for the process.
 // The view fills window (a GtkWindow with no child yet) and starts loading address.
-GtkWidget* newView(GtkWidget* window, const std::filesystem::path& profileFolder,
-                   const std::string& address, messageCallback onMessage, failureCallback onFailure = {});
+GtkWidget* newView(GtkWidget* window, const std::filesystem::path& profileFolder, const std::string& address,
+                   messageCallback onMessage, failureCallback onFailure = {});
 
 // Opens the view's page again.
 void reloadView(GtkWidget* view);

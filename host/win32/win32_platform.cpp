@@ -407,27 +407,29 @@ class win32Platform final : public platform {
     // WebView2 needs a folder even for a profile that does not last; the fallback's goes with it.
     logRuntimeOnce(wanted.ProfileFolder);
     record->View = webview2::newView(
-        window,
-        {.UserDataFolder = wanted.ProfileFolder,
-         .Address = std::move(wanted.Address),
-         .OnMessage =
-             [window](std::string_view text) {
-               PostMessageW(window, pageMessageArrived, 0, reinterpret_cast<LPARAM>(new std::string(text)));
-             },
-         .OnOutcome =
-             [window, record](const webview2::creationOutcome& outcome) {
-               if (outcome.NoRuntime) return tellMode(window, {viewEvent::noEngine, ""});
-               if (!outcome.Ready) return tellMode(window, {viewEvent::failed, errorCodeText(outcome.Error)});
-               // The runtime makes a view visible; one nobody could see while it was made rests
-               // from the start.
-               if (!pageSeen(record->Sight)) showViewTo(*record, false);
-               tellMode(window, {viewEvent::ready, ""});
-             },
-         .Dialog = wanted.Dialog});
+        window, {.UserDataFolder = wanted.ProfileFolder,
+                 .Address = std::move(wanted.Address),
+                 .OnMessage =
+                     [window](std::string_view text) {
+                       PostMessageW(window, pageMessageArrived, 0,
+                                    reinterpret_cast<LPARAM>(new std::string(text)));
+                     },
+                 .OnOutcome =
+                     [window, record](const webview2::creationOutcome& outcome) {
+                       if (outcome.NoRuntime) return tellMode(window, {viewEvent::noEngine, ""});
+                       if (!outcome.Ready)
+                         return tellMode(window, {viewEvent::failed, errorCodeText(outcome.Error)});
+                       // The runtime makes a view visible; one nobody could see while it was made rests
+                       // from the start.
+                       if (!pageSeen(record->Sight)) showViewTo(*record, false);
+                       tellMode(window, {viewEvent::ready, ""});
+                     },
+                 .Dialog = wanted.Dialog});
   }
 
   void reloadView(windowHandle window) override {
-    if (const hostWindow* record = recordOf(hwndOf(window)); record && record->View) record->View->reloadView();
+    if (const hostWindow* record = recordOf(hwndOf(window)); record && record->View)
+      record->View->reloadView();
   }
 
   void runAfter(std::uint32_t milliseconds, std::function<void()> task) override {
@@ -478,7 +480,8 @@ class win32Platform final : public platform {
   }
 
   void focusView(windowHandle window) override {
-    if (const hostWindow* record = recordOf(hwndOf(window)); record && record->View) record->View->focusView();
+    if (const hostWindow* record = recordOf(hwndOf(window)); record && record->View)
+      record->View->focusView();
   }
 
   void loop() override {

@@ -5,9 +5,9 @@
 
 #include <functional>
 
+#include "expected_windows.h"
 #include "recording_platform.h"
 #include "user_texts.h"
-#include "expected_windows.h"
 
 namespace tetsumado {
 namespace {
@@ -166,7 +166,8 @@ TEST(NoWebView, EveryModeSaysWhatIsMissing) {
     host.WorkAreas[0] = {0, 0, 1920, 1080};
     host.ViewsReady = false;
     EXPECT_THROW(runConfig(host, host, pages, 0), processEnded);
-    EXPECT_THAT(host.Calls, ::testing::IsSupersetOf({"newView 101 for the dialog", "showNotice 101", "quit"}));
+    EXPECT_THAT(host.Calls,
+                ::testing::IsSupersetOf({"newView 101 for the dialog", "showNotice 101", "quit"}));
     EXPECT_EQ(host.Calls.back(), "quit");
     ASSERT_EQ(host.Notices.size(), 1u);
     EXPECT_THAT(host.Notices[0].Text, ::testing::StartsWith(runtimeMissingLines()));

@@ -58,10 +58,11 @@ void play(recordingPlatform& host, const std::vector<std::string>& steps) {
       host.Heard.at(std::stoull(first))(R"({"action":")" + event + R"("})");
       continue;
     }
-    static const std::map<std::string, viewEvent> events{
-        {"ready", viewEvent::ready},           {"noEngine", viewEvent::noEngine},
-        {"failed", viewEvent::failed},         {"pageFailed", viewEvent::pageFailed},
-        {"remaking", viewEvent::remaking}};
+    static const std::map<std::string, viewEvent> events{{"ready", viewEvent::ready},
+                                                         {"noEngine", viewEvent::noEngine},
+                                                         {"failed", viewEvent::failed},
+                                                         {"pageFailed", viewEvent::pageFailed},
+                                                         {"remaking", viewEvent::remaking}};
     host.Told.at(std::stoull(first))({events.at(event), detail});
   }
 }

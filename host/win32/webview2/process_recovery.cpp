@@ -1,3 +1,8 @@
+// A view's recovery from web processes that end. The page's renderer that ends is replaced by the
+// runtime with an error page: the page is loaded again. A browser process that ends takes the
+// whole view with it: the view is made again, as newView makes one. Ends that crowd together
+// (process_failures.h) are given up on: the view is closed and the host's sink has the window say
+// why. What follows an end runs from the thread's message loop, never inside the runtime's event.
 #include <string>
 
 #include "error_code.h"
@@ -7,12 +12,6 @@
 namespace tetsumado::webview2 {
 
 namespace {
-
-// Recovery from web processes that end. The page's renderer that ends is replaced by the runtime with an error page: the page is loaded
-// again. A browser process that ends takes the whole view with it: the view is made again, as
-// newView makes one. Ends that crowd together (process_failures.h) are given up on: the view is
-// closed and the host's sink has the window say why. What follows an end runs from the thread's
-// message loop, never inside the runtime's event.
 
 std::function<void(HWND, int)>& remakingSink() {
   static std::function<void(HWND, int)> sink;

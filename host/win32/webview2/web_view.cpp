@@ -7,10 +7,10 @@
 #include "document_address.h"
 #include "error_code.h"
 #include "interfaces.h"
-#include "web_view_parts.h"
 #include "run_later.h"
 #include "runtime_loader.h"
 #include "text_conversion.h"
+#include "web_view_parts.h"
 
 namespace tetsumado::webview2 {
 
