@@ -22,14 +22,15 @@
 //   return. loop() returns only when a host window is destroyed; the mode then returns and the
 //   program's life ends the process (runProgram).
 // - newView returns at once and never waits for the web engine: the view comes up while loop()
-//   runs, and several views come up side by side. What becomes of it arrives as viewNews (see
-//   below). The message callback, when given, receives each other text message the page posts,
-//   on the main thread, during loop().
+//   runs, and several views come up side by side. What becomes of it arrives as viewNews, and
+//   everything the page posts as text, both on the main thread during loop() (see viewSpec). What
+//   that means for the mode is decided above the seam (host/app/views.h), not here.
 // - A failed OS call yields the documented fallback and the mode goes on. What a user needs to
 //   know (no web view, a save that failed) the modes show with showReason and showNotice; the
 //   rest goes to the log (event_log.h).
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -98,10 +99,28 @@ struct viewNews {
 };
 // Called on the main thread: first exactly once with ready, noEngine or failed (from inside newView
 // when that is known at once, otherwise from loop(), never from inside the engine's own events);
-// after ready, with pageFailed, drawn, resting and remaking as they happen (from loop()); after
-// remaking, as after the start, with ready or failed once. A window given a reason (showReason) is
-// told nothing more.
+// after ready, with pageFailed and remaking as they happen (from loop()); after remaking, as after
+// the start, with ready or failed once. A backend never tells drawn or resting: those are the
+// page's own words, which it hands on as text like any other.
 using viewCallback = std::function<void(const viewNews& news)>;
+
+// Everything a web view is made with; newView carries it out whole.
+struct viewSpec {
+  std::string Address;  // the page to open, UTF-8
+  // Where the engine keeps the view's data and cache (host/app/views.h chooses it). Views of one
+  // process share their engine, so the first view's profile holds for them all.
+  std::filesystem::path ProfileFolder;
+  // Whether the profile outlives the process. When not, the folder is one of the process's own,
+  // removed as it ends, and an engine that can keep the views' data in memory writes nothing there.
+  bool ProfileLasts = true;
+  // The settings dialog's page: it takes none of the browser's own keys (F5, Ctrl+P, Ctrl+F, F12…).
+  bool Dialog = false;
+  // Every text message the page's top document posts, its reports (page_report.h) included.
+  messageCallback Heard;
+  // What becomes of the view (see viewCallback). Either may be called after showReason: the mode
+  // no longer listens.
+  viewCallback Told;
+};
 
 class platform {
  public:
@@ -128,11 +147,8 @@ class platform {
   // Asks for a dark caption; ignored where there is none.
   virtual void darkCaption(windowHandle window) = 0;
 
-  // Starts filling the window with a web view that opens address, and returns at once; told hears
-  // what becomes of it (see viewCallback). Its profile lives in the data folder's "WebView2" (or the
-  // engine's equivalent). The page's own reports (drawn, resting) go to told, not to callback.
-  virtual void newView(windowHandle window, const std::string& address, messageCallback callback,
-                       viewCallback told) = 0;
+  // Starts filling the window with a web view made as wanted says, and returns at once.
+  virtual void newView(windowHandle window, viewSpec wanted) = 0;
   // Opens the page of the window's ready view again; nothing when it has none.
   virtual void reloadView(windowHandle window) = 0;
   // Moves the keyboard focus into the window's web view, if it has one that is ready.

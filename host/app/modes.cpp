@@ -14,6 +14,7 @@
 #include "input_watch.h"
 #include "page_address.h"
 #include "user_texts.h"
+#include "views.h"
 #include "web_message.h"
 
 namespace tetsumado {
@@ -68,6 +69,7 @@ std::string logFileText() {
 // Where one window's train page has got to.
 enum class pageStep { making, opening, resting, drawn, givenUp };
 struct pageProgress {
+  std::shared_ptr<windowView> View;
   pageStep Step = pageStep::making;
   bool Reopened = false;
   unsigned Round = 0;  // counts the deadlines set (to be made, to draw); only the latest one counts
@@ -78,11 +80,10 @@ using progressHandle = std::shared_ptr<pageProgress>;
 enum class textRoom { full, small };
 
 // The window says why it shows no page, and nothing more is done for it.
-void giveUpOn(platform& host, windowHandle window, pageProgress& progress, std::string_view shown,
-              const std::string& why) {
+void giveUpOn(windowHandle window, pageProgress& progress, std::string_view shown, const std::string& why) {
   progress.Step = pageStep::givenUp;
   logEvent(windowName(window) + ": " + why);
-  host.showReason(window, shown);
+  progress.View->showReason(shown);
 }
 
 void expectDrawing(platform& host, windowHandle window, const progressHandle& progress) {
@@ -97,7 +98,7 @@ void expectDrawing(platform& host, windowHandle window, const progressHandle& pr
       expectDrawing(host, window, progress);
       return;
     }
-    giveUpOn(host, window, *progress, pageNotShownLines(pageNotDrawnReason(pageDrawnMs / 1000)),
+    giveUpOn(window, *progress, pageNotShownLines(pageNotDrawnReason(pageDrawnMs / 1000)),
              "the page did not draw within " + seconds + " s after opening it again");
   });
 }
@@ -108,7 +109,7 @@ void expectView(platform& host, windowHandle window, const progressHandle& progr
   host.runAfter(viewReadyMs, [&host, window, progress, room, round] {
     if (progress->Round != round || progress->Step != pageStep::making) return;
     const std::string seconds = std::to_string(viewReadyMs / 1000);
-    giveUpOn(host, window, *progress,
+    giveUpOn(window, *progress,
              room == textRoom::small
                  ? viewNotMadeShort("")
                  : viewNotMadeLines(viewNotMadeReason("", viewReadyMs / 1000), logFileText()),
@@ -128,20 +129,18 @@ void followNews(platform& host, windowHandle window, const progressHandle& progr
       expectDrawing(host, window, progress);
       return;
     case viewEvent::noEngine:
-      giveUpOn(host, window, at,
-               room == textRoom::small ? std::string(runtimeMissingShort) : runtimeMissingLines(),
+      giveUpOn(window, at, room == textRoom::small ? std::string(runtimeMissingShort) : runtimeMissingLines(),
                "no web view: no WebView2 runtime is installed");
       return;
     case viewEvent::failed:
-      giveUpOn(host, window, at,
+      giveUpOn(window, at,
                room == textRoom::small
                    ? viewNotMadeShort(news.Detail)
                    : viewNotMadeLines(viewNotMadeReason(news.Detail, viewReadyMs / 1000), logFileText()),
                "no web view: the runtime is installed but could not make a view (code " + news.Detail + ")");
       return;
     case viewEvent::pageFailed:
-      giveUpOn(host, window, at, pageNotShownLines(news.Detail),
-               "the page could not be shown: " + news.Detail);
+      giveUpOn(window, at, pageNotShownLines(news.Detail), "the page could not be shown: " + news.Detail);
       return;
     case viewEvent::drawn:
       if (at.Step != pageStep::opening && at.Step != pageStep::resting) return;
@@ -167,16 +166,20 @@ void followNews(platform& host, windowHandle window, const progressHandle& progr
 // A train page in a window. Its view has viewReadyMs to be made, then its page pageDrawnMs to draw
 // its first frame; a page that does not draw in time is opened once more before the window says why.
 // Views come up side by side: nothing here waits.
-void showTrainPage(platform& host, windowHandle window, const std::string& address, textRoom room) {
+void showTrainPage(platform& host, storage& files, windowHandle window, const std::string& address,
+                   textRoom room) {
   const auto progress = std::make_shared<pageProgress>();
-  host.newView(window, address, nullptr, [&host, window, progress, room](const viewNews& news) {
-    followNews(host, window, progress, room, news);
-  });
+  progress->View = std::make_shared<windowView>(host, window, nullptr,
+                                                [&host, window, progress, room](const viewNews& news) {
+                                                  followNews(host, window, progress, room, news);
+                                                });
+  progress->View->newView(files, address, false);
   expectView(host, window, progress, room);
 }
 
 // Whether the dialog's view has come (or the dialog has given up on it), and which deadline counts.
 struct dialogProgress {
+  std::shared_ptr<windowView> View;
   bool Settled = false;
   unsigned Round = 0;
 };
@@ -214,7 +217,7 @@ void runFull(platform& host, storage& files, const hostPages& pages) {
                                                    .FollowsParentSize = false});
     logEvent("monitor " + describeRect(share.Monitor) + " cars " + carNumbers(share.Cars) + " seat " +
              std::to_string(share.Seat));
-    showTrainPage(host, window, pageURL(page, trainPageName, withCars(chosen.query(), share)),
+    showTrainPage(host, files, window, pageURL(page, trainPageName, withCars(chosen.query(), share)),
                   textRoom::full);
     // Input ends the show from the first window on, whatever the views are doing (the grace still
     // applies); newView waits for nothing, so this comes before any view is ready.
@@ -231,7 +234,7 @@ void runPreview(platform& host, storage& files, const hostPages& pages, windowHa
   // One panel, the front car: the preview's picture is too small for more.
   const queryValues values = withCars(files.loadSettings().query(), windowCars({}, 1, randomCarOrder()));
   const auto page = files.writeAsset(trainPageName, pages.Train);
-  showTrainPage(host, window, pageURL(page, trainPageName, values), textRoom::small);
+  showTrainPage(host, files, window, pageURL(page, trainPageName, values), textRoom::small);
   host.loop();
 }
 
@@ -261,13 +264,13 @@ void runConfig(platform& host, storage& files, const hostPages& pages, windowHan
   const std::string address = pageURL(page, settingsPageName, files.loadSettings().query());
   // An empty dialog helps nobody: without a view it says why, then ends as a closed dialog does.
   const auto progress = std::make_shared<dialogProgress>();
-  host.newView(
-      dialog, address,
+  progress->View = std::make_shared<windowView>(
+      host, dialog,
       [&host, &files, dialog](std::string_view text) { actOnMessage(host, files, dialog, text); },
       [&host, dialog, progress](const viewNews& news) {
         if (news.Event == viewEvent::pageFailed) {
           logEvent(windowName(dialog) + ": the page could not be shown: " + news.Detail);
-          host.showReason(dialog, pageNotShownLines(news.Detail));
+          progress->View->showReason(pageNotShownLines(news.Detail));
           return;
         }
         if (news.Event == viewEvent::remaking && progress->Settled) {
@@ -297,6 +300,7 @@ void runConfig(platform& host, storage& files, const hostPages& pages, windowHan
         }
         host.quit();
       });
+  progress->View->newView(files, address, true);
   expectDialogView(host, dialog, progress);
   host.loop();
 }
@@ -328,7 +332,7 @@ void runHack(platform& host, storage& files, const hostPages& pages, const hackS
     // The daemon may resize the window it gave us.
     window = windowInside(host, scene.Window, true);
   }
-  showTrainPage(host, window, pageURL(page, trainPageName, values), textRoom::full);
+  showTrainPage(host, files, window, pageURL(page, trainPageName, values), textRoom::full);
   host.loop();
 }
 

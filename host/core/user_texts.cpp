@@ -85,10 +85,6 @@ std::string webProcessEndedReason(int ends) {
   return "Its web process ended " + std::to_string(ends) + " times.";
 }
 
-std::string webProcessEndedLines(int ends) {
-  return pageNotShownLines(webProcessEndedReason(ends));
-}
-
 std::string saveFailedNotice(std::string_view folder, std::string_view reason) {
   return "Your settings could not be saved in " + std::string(folder) + ": " + std::string(reason) +
          "\n\nThey are as they were. Try again, or Cancel to leave them.";

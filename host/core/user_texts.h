@@ -64,8 +64,6 @@ std::string pageNotShownLines(std::string_view reason);
 std::string pageNotDrawnReason(unsigned seconds);
 // Why a page is not shown when its web process kept ending: ends is how often it ended.
 std::string webProcessEndedReason(int ends);
-// The whole text then: pageNotShownLines with that reason.
-std::string webProcessEndedLines(int ends);
 // The settings dialog's notice when settings.json could not be written.
 std::string saveFailedNotice(std::string_view folder, std::string_view reason);
 

@@ -10,11 +10,9 @@
 #include <memory>
 #include <thread>
 
-#include "data_folder.h"
 #include "event_log.h"
 #include "host_window.h"
 #include "life.h"
-#include "page_report.h"
 #include "resting.h"
 #include "show_input.h"
 #include "user_texts.h"
@@ -239,43 +237,34 @@ void gtkPlatform::darkCaption(windowHandle window) {
   }
 }
 
-void gtkPlatform::newView(windowHandle window, const std::string& address, messageCallback callback,
-                          viewCallback told) {
+void gtkPlatform::newView(windowHandle window, viewSpec wanted) {
   const auto found = windows_.find(window);
   if (found == windows_.end()) {
-    told({viewEvent::failed, "no such window"});
+    wanted.Told({viewEvent::failed, "no such window"});
     return;
   }
-  auto* link = new viewLink{std::move(callback), std::move(told), false};
-  found->second.Link = link;
-  // The page's own reports go to told, everything else it posts to the callback.
-  auto onText = [link](std::string_view text) {
-    runSoon([link, text = std::string(text)] {
-      const pageReport report = pageReportIn(text);
-      if (report == pageReport::none) {
-        if (link->Callback) link->Callback(text);
-      } else if (!link->GivenUp) {
-        link->Told({report == pageReport::drawn ? viewEvent::drawn : viewEvent::resting, ""});
-      }
-    });
+  // WebKitGTK has none of the browser's own keys, so a dialog's view is made like any other.
+  auto onText = [heard = std::move(wanted.Heard)](std::string_view text) {
+    runSoon([heard, text = std::string(text)] { heard(text); });
   };
-  auto onFailure = [link](const std::string& reason) {
-    runSoon([link, reason] {
-      if (!link->GivenUp) link->Told({viewEvent::pageFailed, reason});
-    });
+  auto onFailure = [told = wanted.Told](const std::string& reason) {
+    runSoon([told, reason] { told({viewEvent::pageFailed, reason}); });
   };
-  GtkWidget* view = newWebView(found->second.Window, dataDir() / "WebKitGTK", address, std::move(onText),
-                               std::move(onFailure));
+  // A profile that would not last is kept in memory: WebKit's own processes may still write to it
+  // after the process has removed its folder.
+  GtkWidget* view =
+      gtk::newView(found->second.Window, wanted.ProfileLasts ? wanted.ProfileFolder : std::filesystem::path(),
+                   wanted.Address, std::move(onText), std::move(onFailure));
   found->second.View = view;
   if (found->second.PointerHidden) hidePointer(view);
   restWhileUnseen(found->second.Window, view);
   // WebKit makes the view at once; its page comes up from the main loop.
-  link->Told({viewEvent::ready, ""});
+  wanted.Told({viewEvent::ready, ""});
 }
 
 void gtkPlatform::reloadView(windowHandle window) {
   const auto found = windows_.find(window);
-  if (found != windows_.end() && found->second.View) reloadWebView(found->second.View);
+  if (found != windows_.end() && found->second.View) gtk::reloadView(found->second.View);
 }
 
 void gtkPlatform::focusView(windowHandle window) {
@@ -288,7 +277,6 @@ void gtkPlatform::focusView(windowHandle window) {
 void gtkPlatform::showReason(windowHandle window, std::string_view text) {
   const auto found = windows_.find(window);
   if (found == windows_.end()) return;
-  if (found->second.Link) found->second.Link->GivenUp = true;
   showReasonIn(found->second.Window, std::string(text));
   found->second.View = nullptr;
 }

@@ -22,8 +22,7 @@ class gtkPlatform : public platform {
   void bringToFront(windowHandle window) override;
   void darkCaption(windowHandle window) override;
 
-  void newView(windowHandle window, const std::string& address, messageCallback callback,
-               viewCallback told) override;
+  void newView(windowHandle window, viewSpec wanted) override;
   void reloadView(windowHandle window) override;
   void focusView(windowHandle window) override;
   void showReason(windowHandle window, std::string_view text) override;
@@ -41,17 +40,10 @@ class gtkPlatform : public platform {
   void waitInput(std::uint32_t milliseconds) override;
 
  private:
-  // What a window's view reports to: the mode's callbacks, until its window is given a reason.
-  struct viewLink {
-    messageCallback Callback;
-    viewCallback Told;
-    bool GivenUp = false;
-  };
   struct hostWindow {
     GtkWidget* Window = nullptr;
     GtkWidget* View = nullptr;
     bool PointerHidden = false;
-    viewLink* Link = nullptr;  // lives as long as the process: idle calls may still reach it
   };
   GtkWidget* widgetOf(windowHandle window) const;
 

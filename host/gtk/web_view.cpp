@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "event_log.h"
+#include "process_failures.h"
 #include "user_texts.h"
 
 namespace tetsumado::gtk {
@@ -62,8 +63,11 @@ WebKitWebContext* sharedContext(const std::filesystem::path& profileFolder) {
   static WebKitWebContext* context = [&] {
     const std::string data = (profileFolder / "data").string();
     const std::string cache = (profileFolder / "cache").string();
-    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebsiteDataManager* manager =
+        profileFolder.empty()
+            ? webkit_website_data_manager_new_ephemeral()
+            : webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
+                                              cache.c_str(), nullptr);
     WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -94,6 +98,7 @@ WebKitSettings* lockedDownSettings() {
 struct viewState {
   messageCallback OnMessage;
   failureCallback OnFailure;
+  processFailures Ends;
 };
 
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -119,24 +124,22 @@ void diagnose(const std::string& line) {
   logEvent(line);
 }
 
-// The web process is started again for a view whose process ended, a few times; a process that
-// keeps ending leaves the window saying so instead of a blank or a program that is gone. Views
-// share their web process, so each view counts the ends it saw itself.
-constexpr int webProcessRestarts = 2;
-
+// The web process is started again for a view whose process ended, as long as the ends do not
+// crowd together (process_failures.h); a process that keeps ending leaves the window saying so
+// instead of a blank or a program that is gone. Views share their web process, so each view
+// counts the ends it saw itself.
 void onWebProcessGone(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
-  const int ends = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), "tetsumado-ends")) + 1;
-  g_object_set_data(G_OBJECT(view), "tetsumado-ends", GINT_TO_POINTER(ends));
+  auto* state = static_cast<viewState*>(data);
+  const bool again = state->Ends.recover(std::uint64_t(g_get_monotonic_time() / 1000));
   const std::string why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                           : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
                                                                                : "ended";
   diagnose("the web process ended (" + why + ")");
-  if (ends <= webProcessRestarts) {
+  if (again) {
     webkit_web_view_reload(view);
     return;
   }
-  auto* state = static_cast<viewState*>(data);
-  if (state->OnFailure) state->OnFailure(webProcessEndedReason(ends));
+  if (state->OnFailure) state->OnFailure(webProcessEndedReason(state->Ends.recent()));
 }
 
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
@@ -193,13 +196,14 @@ bool gpuRenderNodePresent() {
   return false;
 }
 
-GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder,
-                      const std::string& address, messageCallback onMessage, failureCallback onFailure) {
+GtkWidget* newView(GtkWidget* window, const std::filesystem::path& profileFolder, const std::string& address,
+                   messageCallback onMessage, failureCallback onFailure) {
   // The first view's web process serves every later one: a second page costs a fraction of a
   // whole process.
   static WebKitWebView* firstView = nullptr;
 
-  auto* state = new viewState{std::move(onMessage), std::move(onFailure)};  // lives as long as the process
+  auto* state =
+      new viewState{std::move(onMessage), std::move(onFailure), {}};  // lives as long as the process
   WebKitUserContentManager* manager = channelFor(state);
   WebKitSettings* settings = lockedDownSettings();
   GtkWidget* view = nullptr;
@@ -228,7 +232,7 @@ GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFol
   return view;
 }
 
-void reloadWebView(GtkWidget* view) {
+void reloadView(GtkWidget* view) {
   webkit_web_view_reload(WEBKIT_WEB_VIEW(view));
 }
 

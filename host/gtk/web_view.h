@@ -1,7 +1,7 @@
 #pragma once
-// One WebKitGTK view per host window. All views of the process share one web process, keep their
-// profile under the data folder, paint black until the page does, and offer the page nothing
-// beyond the page itself: no context menu, no developer tools, no zoom.
+// One WebKitGTK view per host window. All views of the process share one web process and the
+// profile folder the first of them names, paint black until the page does, and offer the page
+// nothing beyond the page itself: no context menu, no developer tools, no zoom.
 #include <gtk/gtk.h>
 
 #include <filesystem>
@@ -20,13 +20,14 @@ using messageCallback = std::function<void(std::string_view)>;
 // web process kept ending. Called from inside the view's signal: the view is still in use.
 using failureCallback = std::function<void(const std::string& reason)>;
 
-// profileFolder holds the web views' data and cache; the first call fixes it for the process.
+// profileFolder holds the web views' data and cache (empty: they keep it in memory); the first
+// call fixes it for the process.
 // The view fills window (a GtkWindow with no child yet) and starts loading address.
-GtkWidget* newWebView(GtkWidget* window, const std::filesystem::path& profileFolder,
-                      const std::string& address, messageCallback onMessage, failureCallback onFailure = {});
+GtkWidget* newView(GtkWidget* window, const std::filesystem::path& profileFolder, const std::string& address,
+                   messageCallback onMessage, failureCallback onFailure = {});
 
 // Opens the view's page again.
-void reloadWebView(GtkWidget* view);
+void reloadView(GtkWidget* view);
 
 // The program's own bytes of the page with this name, if it has one.
 using pageSource = std::function<std::optional<std::string_view>(std::string_view name)>;

@@ -7,22 +7,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <thread>
 
-#include "data_folder.h"
+#include "error_code.h"
 #include "event_log.h"
 #include "exported_function.h"
 #include "geometry.h"
 #include "life.h"
-#include "page_report.h"
 #include "run_later.h"
+#include "runtime_loader.h"
 #include "session_facts.h"
 #include "sight.h"
 #include "text_conversion.h"
 #include "user_texts.h"
-#include "view_bridge.h"
+#include "web_view.h"
 
 namespace tetsumado::win32 {
 
@@ -30,15 +29,24 @@ namespace {
 
 constexpr wchar_t className[] = L"TetsumadoSaverWnd";
 
-// What a host window was made with that its window procedure acts on, on the main thread.
-struct windowTraits {
+// Everything the program knows about one host window and its view, on the main thread. Made with
+// the window, found from it (its user data) and kept until the process ends: the runtime's
+// handlers and posted messages may still name the window.
+struct hostWindow {
   bool PointerHidden = false;
   bool TopmostPending = false;  // topmost until it is first the foreground window
+  sightFacts Sight;             // whether anyone can see the page
+  webview2::webView* View = nullptr;
+  messageCallback Heard;  // everything the page posts, from the window's own message loop
+  viewCallback Told;      // what becomes of the view
 };
 
-std::map<HWND, windowTraits>& traits() {
-  static std::map<HWND, windowTraits> byWindow;
-  return byWindow;
+// The record of one of our windows; nullptr for any other window, and for ours before
+// WM_NCCREATE.
+hostWindow* recordOf(HWND window) {
+  DWORD process = 0;
+  if (!GetWindowThreadProcessId(window, &process) || process != GetCurrentProcessId()) return nullptr;
+  return reinterpret_cast<hostWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 // The settings dialog's owner, disabled while the dialog is up; quit gives it back its input and
@@ -57,36 +65,33 @@ constexpr UINT followParentMs = 250;
 // modal loop must not run inside the runtime's event handler.
 constexpr UINT pageMessageArrived = WM_APP + 0x31;
 
-// What a window's view reports to: the mode's callbacks, until its window is given a reason.
-struct viewLink {
-  messageCallback Callback;
-  viewCallback Told;
-  bool GivenUp = false;
-};
-
-std::map<HWND, viewLink>& viewLinks() {
-  static std::map<HWND, viewLink> links;
-  return links;
-}
-
+// The mode hears on its own copy: what it does may replace the record's callbacks.
 void tellMode(HWND window, const viewNews& news) {
-  const auto found = viewLinks().find(window);
-  if (found == viewLinks().end() || found->second.GivenUp || !found->second.Told) return;
-  const viewCallback told = found->second.Told;
+  const hostWindow* record = recordOf(window);
+  if (!record || !record->Told) return;
+  const viewCallback told = record->Told;
   told(news);
 }
 
-// The page's own reports go to the mode's view news; everything else it posts to the callback.
 void deliverPageText(HWND window, const std::string& text) {
-  const pageReport report = pageReportIn(text);
-  if (report != pageReport::none) {
-    tellMode(window, {report == pageReport::drawn ? viewEvent::drawn : viewEvent::resting, ""});
-    return;
-  }
-  const auto found = viewLinks().find(window);
-  if (found == viewLinks().end() || !found->second.Callback) return;
-  const messageCallback callback = found->second.Callback;
-  callback(text);
+  const hostWindow* record = recordOf(window);
+  if (!record || !record->Heard) return;
+  const messageCallback heard = record->Heard;
+  heard(text);
+}
+
+// Once per process: which runtime the views come from, and every line the layer reports.
+void logRuntimeOnce(const std::filesystem::path& userDataFolder) {
+  static const bool logged = [&] {
+    webview2::setDiagnosticSink([](const std::string& line) { logEvent(line); });
+    for (const std::string& line : webview2::runtimeReport(userDataFolder.wstring())) logEvent(line);
+    return true;
+  }();
+  (void)logged;
+}
+
+void showViewTo(const hostWindow& record, bool seen) {
+  if (record.View) record.View->showViewTo(seen);
 }
 
 // The colours of the pages: light text on black.
@@ -111,9 +116,9 @@ std::wstring wideText(std::string_view text) {
 // A window made topmost until activated (the settings dialog, so that it comes up in front of the
 // Screen Saver Settings dialog) is an ordinary window once it is first the foreground window.
 void dropTopmost(HWND window) {
-  windowTraits& made = traits()[window];
-  if (made.TopmostPending && GetForegroundWindow() == window) {
-    made.TopmostPending = false;
+  hostWindow* made = recordOf(window);
+  if (made && made->TopmostPending && GetForegroundWindow() == window) {
+    made->TopmostPending = false;
     SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   }
 }
@@ -134,19 +139,15 @@ void followParent(HWND window) {
 constexpr GUID sessionDisplayStatus = {
     0x2b84c20e, 0xad23, 0x4ddf, {0x93, 0xdb, 0x05, 0xff, 0xbd, 0x7e, 0xfc, 0xa5}};
 
-std::map<HWND, sightFacts>& sights() {
-  static std::map<HWND, sightFacts> byWindow;
-  return byWindow;
-}
-
 // Changes what is known about the window and tells its view when that changes whether the page
 // can be seen.
 template <typename change>
 void updateSight(HWND window, change apply) {
-  sightFacts& facts = sights()[window];
-  const bool before = pageSeen(facts);
-  apply(facts);
-  if (pageSeen(facts) != before) showViewTo(window, pageSeen(facts));
+  hostWindow* record = recordOf(window);
+  if (!record) return;
+  const bool before = pageSeen(record->Sight);
+  apply(record->Sight);
+  if (pageSeen(record->Sight) != before) showViewTo(*record, pageSeen(record->Sight));
 }
 
 // Windows sends the current state at once and then every change, as WM_POWERBROADCAST.
@@ -187,14 +188,14 @@ LRESULT CALLBACK wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       PostQuitMessage(0);
       return 0;
     case WM_SIZE:
-      fitView(window);
+      if (const hostWindow* record = recordOf(window); record && record->View) record->View->fitToClient();
       if (wParam == SIZE_MINIMIZED || wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
         updateSight(window, [&](sightFacts& facts) { facts.WindowShown = wParam != SIZE_MINIMIZED; });
       break;
     case WM_NCCREATE:
-      // Known before any other message of the window can need them.
-      if (const void* made = reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams)
-        traits()[window] = *static_cast<const windowTraits*>(made);
+      // Known before any other message of the window can need it.
+      if (void* made = reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams)
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(made));
       break;
     case WM_CREATE:
       watchDisplayPower(window);
@@ -230,7 +231,7 @@ LRESULT CALLBACK wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_SETCURSOR:
-      if (traits()[window].PointerHidden) {
+      if (const hostWindow* record = recordOf(window); record && record->PointerHidden) {
         SetCursor(nullptr);
         return TRUE;
       }
@@ -281,21 +282,18 @@ class win32Platform final : public platform {
  public:
   win32Platform() {
     // The mode hears of a view made again as of a first one: being made, then ready or not.
-    whenViewRecovers([](HWND window, viewRecovery step, int ends) {
-      switch (step) {
-        case viewRecovery::makingAgain:
-          tellMode(window, {viewEvent::remaking, ""});
-          return;
-        case viewRecovery::gaveUp:
-          tellMode(window, {viewEvent::pageFailed, webProcessEndedReason(ends)});
-          return;
-        case viewRecovery::madeAgain:
-          // A view made again starts out seen and without the focus, whatever its window's state.
-          if (!pageSeen(sights()[window])) showViewTo(window, false);
-          if (GetForegroundWindow() == window) focusViewIn(window);
-          tellMode(window, {viewEvent::ready, ""});
-          return;
+    webview2::setRemakingSink([](HWND window, int) { tellMode(window, {viewEvent::remaking, ""}); });
+    webview2::setRecoverySink([](HWND window, webview2::recoveryOutcome what, int ends) {
+      if (what == webview2::recoveryOutcome::gaveUp) {
+        tellMode(window, {viewEvent::pageFailed, webProcessEndedReason(ends)});
+        return;
       }
+      // A view made again starts out seen and without the focus, whatever its window's state.
+      if (const hostWindow* record = recordOf(window)) {
+        if (!pageSeen(record->Sight)) showViewTo(*record, false);
+        if (GetForegroundWindow() == window && record->View) record->View->focusView();
+      }
+      tellMode(window, {viewEvent::ready, ""});
     });
   }
 
@@ -326,28 +324,29 @@ class win32Platform final : public platform {
     const int width = int(wanted.Bounds.width());
     const int height = int(wanted.Bounds.height());
     const bool ownTopLevel = wanted.Kind == windowKind::dialog || wanted.Kind == windowKind::desk;
-    windowTraits made{wanted.PointerHidden, wanted.TopmostUntilActivated && ownTopLevel};
-    const DWORD pendingTopmost = made.TopmostPending ? WS_EX_TOPMOST : 0;
+    auto* made = new hostWindow;
+    made->PointerHidden = wanted.PointerHidden;
+    made->TopmostPending = wanted.TopmostUntilActivated && ownTopLevel;
+    const DWORD pendingTopmost = made->TopmostPending ? WS_EX_TOPMOST : 0;
     HINSTANCE self = GetModuleHandleW(nullptr);
     HWND window = nullptr;
     switch (wanted.Kind) {
       case windowKind::show:
         window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, className, L"",
                                  WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, wanted.Bounds.Left,
-                                 wanted.Bounds.Top, width, height, nullptr, nullptr, self, &made);
+                                 wanted.Bounds.Top, width, height, nullptr, nullptr, self, made);
         break;
       case windowKind::preview:
         window =
             CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, wanted.Bounds.Left,
-                            wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, &made);
+                            wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, made);
         if (window && wanted.FollowsParentSize) SetTimer(window, followParentTimer, followParentMs, nullptr);
         break;
       case windowKind::dialog:
         window =
             CreateWindowExW(pendingTopmost, className, wideText(wanted.Title).c_str(),
                             WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU, wanted.Bounds.Left,
-                            wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, &made);
-        if (window) keepBrowserKeysFrom(window);
+                            wanted.Bounds.Top, width, height, hwndOf(wanted.Parent), nullptr, self, made);
         // The owner takes no input while the dialog is up, as with any modal dialog.
         if (wanted.Parent != 0) {
           dialogOwner() = hwndOf(wanted.Parent);
@@ -357,9 +356,10 @@ class win32Platform final : public platform {
       case windowKind::desk:
         window = CreateWindowExW(pendingTopmost, className, wideText(wanted.Title).c_str(),
                                  WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, width, height, nullptr, nullptr, self, &made);
+                                 CW_USEDEFAULT, width, height, nullptr, nullptr, self, made);
         break;
     }
+    if (!window) delete made;
     return handleOf(window);
   }
 
@@ -395,24 +395,42 @@ class win32Platform final : public platform {
     DwmSetWindowAttribute(hwndOf(window), 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof dark);
   }
 
-  void newView(windowHandle window, const std::string& address, messageCallback callback,
-               viewCallback told) override {
-    const HWND own = hwndOf(window);
-    viewLinks()[own] = {std::move(callback), std::move(told), false};
-    messageCallback deferred = [own](std::string_view text) {
-      PostMessageW(own, pageMessageArrived, 0, reinterpret_cast<LPARAM>(new std::string(text)));
-    };
-    // The profile goes where the pages went: a data folder that refuses pages refuses it too.
-    const std::filesystem::path fallback = systemStorage().pagesFallback();
-    const std::filesystem::path profileBase = fallback.empty() ? dataDir() : fallback;
-    openView(own, profileBase / "WebView2", address, std::move(deferred), [own](const viewNews& news) {
-      // The runtime makes a view visible; one nobody could see while it was made rests from the start.
-      if (news.Event == viewEvent::ready && !pageSeen(sights()[own])) showViewTo(own, false);
-      tellMode(own, news);
-    });
+  void newView(windowHandle handle, viewSpec wanted) override {
+    const HWND window = hwndOf(handle);
+    hostWindow* record = recordOf(window);
+    if (!record) {
+      wanted.Told({viewEvent::failed, "no such window"});
+      return;
+    }
+    record->Heard = std::move(wanted.Heard);
+    record->Told = std::move(wanted.Told);
+    // WebView2 needs a folder even for a profile that does not last; the fallback's goes with it.
+    logRuntimeOnce(wanted.ProfileFolder);
+    record->View = webview2::newView(
+        window, {.UserDataFolder = wanted.ProfileFolder,
+                 .Address = std::move(wanted.Address),
+                 .OnMessage =
+                     [window](std::string_view text) {
+                       PostMessageW(window, pageMessageArrived, 0,
+                                    reinterpret_cast<LPARAM>(new std::string(text)));
+                     },
+                 .OnOutcome =
+                     [window, record](const webview2::creationOutcome& outcome) {
+                       if (outcome.NoRuntime) return tellMode(window, {viewEvent::noEngine, ""});
+                       if (!outcome.Ready)
+                         return tellMode(window, {viewEvent::failed, errorCodeText(outcome.Error)});
+                       // The runtime makes a view visible; one nobody could see while it was made rests
+                       // from the start.
+                       if (!pageSeen(record->Sight)) showViewTo(*record, false);
+                       tellMode(window, {viewEvent::ready, ""});
+                     },
+                 .Dialog = wanted.Dialog});
   }
 
-  void reloadView(windowHandle window) override { reloadViewIn(hwndOf(window)); }
+  void reloadView(windowHandle window) override {
+    if (const hostWindow* record = recordOf(hwndOf(window)); record && record->View)
+      record->View->reloadView();
+  }
 
   void runAfter(std::uint32_t milliseconds, std::function<void()> task) override {
     runLater(milliseconds, std::move(task));
@@ -423,8 +441,7 @@ class win32Platform final : public platform {
     HWND window = hwndOf(handle);
     const std::string text = reasonHere(window, given);
     // The text takes the view's place for good.
-    viewLinks()[window].GivenUp = true;
-    closeViewIn(window);
+    if (hostWindow* record = recordOf(window); record && record->View) record->View->close();
     RECT client{};
     GetClientRect(window, &client);
     const int width = client.right - client.left;
@@ -462,7 +479,10 @@ class win32Platform final : public platform {
       ShellExecuteW(nullptr, L"open", link->c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }
 
-  void focusView(windowHandle window) override { focusViewIn(hwndOf(window)); }
+  void focusView(windowHandle window) override {
+    if (const hostWindow* record = recordOf(hwndOf(window)); record && record->View)
+      record->View->focusView();
+  }
 
   void loop() override {
     MSG message;

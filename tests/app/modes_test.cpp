@@ -5,9 +5,9 @@
 
 #include <functional>
 
+#include "expected_windows.h"
 #include "recording_platform.h"
 #include "user_texts.h"
-#include "expected_windows.h"
 
 namespace tetsumado {
 namespace {
@@ -166,7 +166,8 @@ TEST(NoWebView, EveryModeSaysWhatIsMissing) {
     host.WorkAreas[0] = {0, 0, 1920, 1080};
     host.ViewsReady = false;
     EXPECT_THROW(runConfig(host, host, pages, 0), processEnded);
-    EXPECT_THAT(host.Calls, ::testing::IsSupersetOf({"newView 101 with callback", "showNotice 101", "quit"}));
+    EXPECT_THAT(host.Calls,
+                ::testing::IsSupersetOf({"newView 101 for the dialog", "showNotice 101", "quit"}));
     EXPECT_EQ(host.Calls.back(), "quit");
     ASSERT_EQ(host.Notices.size(), 1u);
     EXPECT_THAT(host.Notices[0].Text, ::testing::StartsWith(runtimeMissingLines()));
@@ -243,7 +244,7 @@ TEST(Dialog, OpensCentredOverItsOwnerAndDisablesIt) {
   EXPECT_THAT(host.Calls, ElementsAre("writeAsset tetsumado.html TRAIN", "writeAsset settings.html SETTINGS",
                                       "systemDpi", "windowRect 1234", "workArea 1234", "createWindow 101",
                                       "bringToFront 101", "darkCaption 101", "loadSettings",
-                                      "newView 101 with callback", "focusView 101", "loop"));
+                                      "newView 101 for the dialog", "focusView 101", "loop"));
   // 600 x 840 centred on 500, 400, then pushed down to the work area's top. Made with its owner,
   // which the platform disables while the dialog is up and gives the foreground back to at quit.
   EXPECT_THAT(host.Created, ElementsAre(settingsDialog({200, 0, 800, 840}, 1234)));
@@ -298,9 +299,9 @@ TEST(Dialog, SavesAndClosesThroughItsMessageCallback) {
   recordingPlatform host;
   host.WorkAreas[0] = {0, 0, 1920, 1080};
   runConfig(host, host, pages, 0);
-  ASSERT_EQ(host.Callbacks.count(101), 1u);
+  ASSERT_EQ(host.Heard.count(101), 1u);
   host.Calls.clear();
-  EXPECT_THROW(host.Callbacks[101](R"({"action":"save","dim":35,"clock":"12"})"), processEnded);
+  EXPECT_THROW(host.Heard[101](R"({"action":"save","dim":35,"clock":"12"})"), processEnded);
   EXPECT_THAT(host.Calls, ElementsAre("saveSettings", "quit"));
   EXPECT_THAT(host.Writes, ElementsAre(settings{35, "12"}));
 }

@@ -43,7 +43,9 @@ class recordingPlatform : public platform, public storage {
   std::vector<std::string> Calls;
   std::vector<windowSpec> Created;
   std::vector<std::string> Addresses;  // one per newView, in order
-  std::map<windowHandle, messageCallback> Callbacks;
+  std::vector<std::string> Profiles;   // likewise: the folder, and whether it outlives the process
+  // What each window's view hands up: everything its page posts, and the engine's news.
+  std::map<windowHandle, messageCallback> Heard;
   std::map<windowHandle, viewCallback> Told;
   struct timer {
     std::uint32_t Ms;
@@ -95,17 +97,17 @@ class recordingPlatform : public platform, public storage {
     Calls.push_back("bringToFront " + std::to_string(window));
   }
   void darkCaption(windowHandle window) override { Calls.push_back("darkCaption " + std::to_string(window)); }
-  void newView(windowHandle window, const std::string& address, messageCallback callback,
-               viewCallback told) override {
-    Calls.push_back("newView " + std::to_string(window) + (callback ? " with callback" : ""));
-    Addresses.push_back(address);
-    if (callback) Callbacks[window] = callback;
-    Told[window] = told;
+  void newView(windowHandle window, viewSpec wanted) override {
+    Calls.push_back("newView " + std::to_string(window) + (wanted.Dialog ? " for the dialog" : ""));
+    Addresses.push_back(wanted.Address);
+    Profiles.push_back(wanted.ProfileFolder.string() + (wanted.ProfileLasts ? "" : " for the process"));
+    Heard[window] = wanted.Heard;
+    Told[window] = wanted.Told;
     if (ViewsPending) return;
     if (!ViewFailure.empty())
-      told({viewEvent::failed, ViewFailure});
+      wanted.Told({viewEvent::failed, ViewFailure});
     else
-      told({ViewsReady ? viewEvent::ready : viewEvent::noEngine, ""});
+      wanted.Told({ViewsReady ? viewEvent::ready : viewEvent::noEngine, ""});
   }
   void reloadView(windowHandle window) override { Calls.push_back("reloadView " + std::to_string(window)); }
   void runAfter(std::uint32_t milliseconds, std::function<void()> task) override {
@@ -177,7 +179,8 @@ class recordingPlatform : public platform, public storage {
     return {};
   }
   std::filesystem::path dataFolder() override { return "/data"; }
-  std::filesystem::path pagesFallback() override { return {}; }
+  std::filesystem::path PagesFallback;  // where the pages went when the data folder refused them
+  std::filesystem::path pagesFallback() override { return PagesFallback; }
   void removePagesFallback() override { Calls.push_back("removePagesFallback"); }
   bool appendWhole(const std::filesystem::path&, std::string_view bytes) override {
     LogLines.emplace_back(bytes);

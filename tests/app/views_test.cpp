@@ -53,11 +53,16 @@ void play(recordingPlatform& host, const std::vector<std::string>& steps) {
       host.runTimers(std::uint32_t(std::stoul(event)));
       continue;
     }
-    static const std::map<std::string, viewEvent> events{
-        {"ready", viewEvent::ready},      {"noEngine", viewEvent::noEngine},
-        {"failed", viewEvent::failed},    {"pageFailed", viewEvent::pageFailed},
-        {"drawn", viewEvent::drawn},      {"resting", viewEvent::resting},
-        {"remaking", viewEvent::remaking}};
+    // The page's own reports come as the page posts them; the rest is the engine's news.
+    if (event == "drawn" || event == "resting") {
+      host.Heard.at(std::stoull(first))(R"({"action":")" + event + R"("})");
+      continue;
+    }
+    static const std::map<std::string, viewEvent> events{{"ready", viewEvent::ready},
+                                                         {"noEngine", viewEvent::noEngine},
+                                                         {"failed", viewEvent::failed},
+                                                         {"pageFailed", viewEvent::pageFailed},
+                                                         {"remaking", viewEvent::remaking}};
     host.Told.at(std::stoull(first))({events.at(event), detail});
   }
 }
@@ -149,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         deadlineCase{"aViewWhoseProcessesKeepEndingSaysSo",
                      {"101 ready", "102 ready", "101 drawn", "102 drawn", "101 remaking", "101 ready",
                       "101 pageFailed " + webProcessEndedReason(3), "after 15000", "after 10000"},
-                     {"101: " + webProcessEndedLines(3)},
+                     {"101: " + pageNotShownLines(webProcessEndedReason(3))},
                      {}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -224,6 +229,84 @@ TEST(Dialog, AViewMadeAgainTakesTheFocusOrSaysWhyInTime) {
   ASSERT_EQ(host.Notices.size(), 1u);
   EXPECT_THAT(host.Notices[0].Text, ::testing::StartsWith(viewNotMadeNotice(viewNotMadeReason("", 15), "")));
   EXPECT_EQ(host.Calls.back(), "quit");
+}
+
+}  // namespace
+}  // namespace tetsumado
+
+namespace tetsumado {
+namespace {
+
+// What each view hands up is sorted once, above the seam: the page's own reports are news, its
+// other messages the mode's, and a window that says why hears nothing more.
+TEST(ViewBookkeeping, ThePagesReportsAreNewsAndNeverMessages) {
+  const std::string drawn = R"({"action":"drawn"})";
+  const std::string resting = R"({"action":"resting"})";
+  {
+    recordingPlatform host;
+    host.WorkAreas[0] = {0, 0, 1920, 1080};
+    runConfig(host, host, pages, 0);
+    host.Calls.clear();
+    // A closing message would end the dialog; the page's reports do not.
+    host.Heard.at(101)(drawn);
+    host.Heard.at(101)(resting);
+    EXPECT_TRUE(host.Calls.empty()) << host.Calls.front();
+  }
+  {
+    recordingPlatform host;
+    host.Monitors = {{0, 0, 1920, 1080}};
+    runFull(host, host, pages);
+    host.Calls.clear();
+    // The show's page has nothing to say beyond its reports.
+    host.Heard.at(101)(R"({"action":"save","dim":35,"clock":"12"})");
+    EXPECT_TRUE(host.Calls.empty()) << host.Calls.front();
+    EXPECT_TRUE(host.Writes.empty());
+    // Drawn in time: no reason, no second opening.
+    host.Heard.at(101)(drawn);
+    host.runTimers(pageDrawnMs);
+    EXPECT_TRUE(host.Calls.empty()) << host.Calls.front();
+  }
+}
+
+TEST(ViewBookkeeping, AWindowThatSaysWhyHearsNothingMore) {
+  recordingPlatform host;
+  host.WorkAreas[0] = {0, 0, 1920, 1080};
+  host.ViewsPending = true;
+  runConfig(host, host, pages, 0);
+  play(host, {"101 ready", "101 pageFailed Not found"});
+  ASSERT_THAT(host.Reasons, ElementsAre("101: " + pageNotShownLines("Not found")));
+  host.Calls.clear();
+  // Neither a view made again nor the page's messages reach the dialog any more.
+  play(host, {"101 remaking", "after 15000", "101 ready", "101 pageFailed Gone"});
+  host.Heard.at(101)(R"({"action":"save","dim":35,"clock":"12"})");
+  EXPECT_TRUE(host.Calls.empty()) << host.Calls.front();
+  EXPECT_TRUE(host.Notices.empty());
+  EXPECT_EQ(host.Reasons.size(), 1u);
+}
+
+TEST(ViewBookkeeping, ProfilesLiveBesideThePages) {
+  const struct {
+    std::filesystem::path Fallback;
+    std::string Profile;
+  } cases[] = {
+      {"", "/data/WebKitGTK"},
+      // The fallback goes with the process, and the profile with it.
+      {"/tmp/tetsumado-pages-1", "/tmp/tetsumado-pages-1/WebKitGTK for the process"},
+  };
+  for (const auto& c : cases) {
+    recordingPlatform show;
+    show.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}};
+    show.PagesFallback = c.Fallback;
+    runFull(show, show, pages);
+    EXPECT_THAT(show.Profiles, ElementsAre(c.Profile, c.Profile));
+    recordingPlatform dialog;
+    dialog.WorkAreas[0] = {0, 0, 1920, 1080};
+    dialog.PagesFallback = c.Fallback;
+    runConfig(dialog, dialog, pages, 0);
+    EXPECT_THAT(dialog.Profiles, ElementsAre(c.Profile));
+    EXPECT_THAT(dialog.Calls, ::testing::Contains("newView 101 for the dialog"));
+    EXPECT_THAT(show.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("for the dialog"))));
+  }
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST(UserTexts, AreSpelledAsUsersReadThem) {
       "Your settings could not be saved in /home/me/.local/share/TetsumadoSaver: Read-only file system\n\n"
       "They are as they were. Try again, or Cancel to leave them.");
   EXPECT_EQ(pageNotShownLines("Not found"), "Kiriwa Line Tetsumado could not show its page.\nNot found");
-  EXPECT_EQ(webProcessEndedLines(3),
+  EXPECT_EQ(pageNotShownLines(webProcessEndedReason(3)),
             "Kiriwa Line Tetsumado could not show its page.\nIts web process ended 3 times.");
   EXPECT_THAT(linuxUsage(),
               ::testing::AllOf(::testing::StartsWith("Usage: tetsumado"), ::testing::HasSubstr("--window-id"),

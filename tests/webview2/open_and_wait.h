@@ -12,12 +12,13 @@
 namespace tetsumado::webview2::testing {
 
 // The view once it is ready, nullptr when it is not; outcome, when given, receives how the creation
-// ended.
+// ended. A dialog's view is made as one.
 inline webView* openAndWait(HWND window, const std::wstring& folder, std::string_view page,
-                            messageCallback onMessage = {}, creationOutcome* outcome = nullptr) {
+                            messageCallback onMessage = {}, creationOutcome* outcome = nullptr,
+                            bool dialog = false) {
   std::optional<creationOutcome> ended;
-  webView* view = newView(window, folder, page, std::move(onMessage),
-                          [&ended](const creationOutcome& made) { ended = made; });
+  webView* view = newView(window, {folder, std::string(page), std::move(onMessage),
+                                   [&ended](const creationOutcome& made) { ended = made; }, dialog});
   const ULONGLONG deadline = GetTickCount64() + 60000;
   MSG message;
   while (!ended && GetTickCount64() < deadline) {

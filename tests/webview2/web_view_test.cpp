@@ -93,7 +93,7 @@ TEST_F(NewView, FollowsTheClientRectangleAndMovesTheFocus) {
   const std::size_t before = runtime.calls().size();
   SetWindowPos(window, nullptr, 0, 0, 1024, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   view->fitToClient();
-  view->moveFocus();
+  view->focusView();
   const std::vector<std::string> calls = runtime.calls();
   EXPECT_THAT(std::vector<std::string>(calls.begin() + before, calls.end()),
               ElementsAreArray({"Controller.put_Bounds(0, 0, 1024, 600)", "Controller.MoveFocus(0)"}));
@@ -308,7 +308,7 @@ TEST_F(NewView, ReturnsNothingWhenTheRuntimeCannotStart) {
     EXPECT_TRUE(IsWindow(window));
     // The record without a controller takes resizes and focus requests quietly.
     findView(window)->fitToClient();
-    findView(window)->moveFocus();
+    findView(window)->focusView();
     EXPECT_EQ(runtime.faults(), "");
   }
 }
@@ -338,7 +338,7 @@ TEST_F(NewView, WaitsForNothingAndLeavesTheQuitMessageToTheCallersLoop) {
   PostQuitMessage(7);
   bool told = false;
   webView* view =
-      newView(window, userDataFolder, address, {}, [&told](const creationOutcome&) { told = true; });
+      newView(window, {userDataFolder, address, {}, [&told](const creationOutcome&) { told = true; }});
   ASSERT_NE(view, nullptr);
   EXPECT_FALSE(view->Ready);
   EXPECT_FALSE(told);
@@ -469,7 +469,7 @@ TEST_F(NewView, ViewsComeUpSideBySide) {
   const HWND first = testing::makeWindow(200, 100);
   const HWND second = testing::makeWindow(200, 100);
   int ready = 0;
-  newView(first, userDataFolder, address, {}, [&](const creationOutcome& made) { ready += made.Ready; });
+  newView(first, {userDataFolder, address, {}, [&](const creationOutcome& made) { ready += made.Ready; }});
   ASSERT_NE(openAndWait(second, userDataFolder, address), nullptr);
   const std::vector<std::string> calls = runtime.calls();
   ASSERT_GE(calls.size(), 3u);
@@ -492,9 +492,9 @@ TEST_F(NewView, ReloadsAndClosesOnRequest) {
   webView* view = openAndWait(window, userDataFolder, address);
   ASSERT_NE(view, nullptr);
   const std::size_t before = runtime.calls().size();
-  view->reload();
+  view->reloadView();
   view->close();
-  view->reload();
+  view->reloadView();
   const std::vector<std::string> calls = runtime.calls();
   EXPECT_THAT(std::vector<std::string>(calls.begin() + before, calls.end()),
               ElementsAreArray({"CoreWebView2.Reload", "Controller.Close"}));
@@ -509,7 +509,7 @@ TEST_F(NewView, AViewGivenUpWhileBeingMadeNeverShows) {
   const HWND window = testing::makeWindow(200, 100);
   bool told = false;
   webView* view =
-      newView(window, userDataFolder, address, {}, [&told](const creationOutcome&) { told = true; });
+      newView(window, {userDataFolder, address, {}, [&told](const creationOutcome&) { told = true; }});
   // Once the environment was asked for, give up, with no message run in between (its completion is
   // one, however soon it comes); a second view, made after, marks the time.
   const ULONGLONG deadline = GetTickCount64() + 60000;
@@ -538,8 +538,7 @@ std::string capturedLines() {
 TEST_F(NewView, SwitchesOffTheBrowsersKeysInADialogOnly) {
   const standIn runtime;
   const HWND dialog = testing::makeWindow(640, 480);
-  withoutBrowserKeys(dialog);
-  ASSERT_NE(openAndWait(dialog, userDataFolder, address), nullptr);
+  ASSERT_NE(openAndWait(dialog, userDataFolder, address, {}, nullptr, true), nullptr);
   std::vector<std::string> expected = documentedSequence(dialog, "0, 0, 640, 480");
   const auto after = std::find(expected.begin(), expected.end(), "Settings.put_IsStatusBarEnabled(0)");
   ASSERT_NE(after, expected.end());
@@ -553,9 +552,8 @@ TEST_F(NewView, SwitchesOffTheBrowsersKeysInADialogOnly) {
 TEST_F(NewView, ARuntimeWithoutTheKeySettingStillMakesTheDialogsView) {
   const standIn runtime("no-settings3");
   const HWND dialog = testing::makeWindow(640, 480);
-  withoutBrowserKeys(dialog);
   ::testing::internal::CaptureStderr();
-  ASSERT_NE(openAndWait(dialog, userDataFolder, address), nullptr);
+  ASSERT_NE(openAndWait(dialog, userDataFolder, address, {}, nullptr, true), nullptr);
   EXPECT_EQ(capturedLines(),
             "tetsumado: this WebView2 runtime cannot switch off the browser's keys in the dialog\n");
   EXPECT_THAT(runtime.calls(), Not(Contains(HasSubstr("put_AreBrowserAcceleratorKeysEnabled"))));
@@ -724,7 +722,7 @@ TEST_F(ProcessEnds, TheThirdEndInAMinuteIsGivenUpOn) {
       EXPECT_FALSE(view->hasController());
       EXPECT_EQ(runtime.calls().back(), "Controller.Close");
       view->fitToClient();
-      view->showToRuntime(true);
+      view->showViewTo(true);
       EXPECT_EQ(runtime.calls().back(), "Controller.Close");
       EXPECT_EQ(runtime.faults(), "");
       break;

@@ -2,46 +2,37 @@
 
 #include <cstdio>
 #include <cwchar>
-#include <deque>
-#include <map>
-#include <memory>
 #include <optional>
-#include <set>
 
 #include "document_address.h"
 #include "error_code.h"
 #include "interfaces.h"
-#include "process_failures.h"
 #include "run_later.h"
 #include "runtime_loader.h"
 #include "text_conversion.h"
+#include "web_view_parts.h"
 
 namespace tetsumado::webview2 {
 
 namespace {
 
-// The view table. Records live in the deque so that their addresses never change: handlers keep
-// them for the life of the process.
-std::deque<std::unique_ptr<webView>>& records() {
-  static std::deque<std::unique_ptr<webView>> all;
-  return all;
-}
-
-std::map<HWND, webView*>& viewTable() {
-  static std::map<HWND, webView*> table;
-  return table;
-}
+// The window's own property names its view's record.
+constexpr wchar_t viewProperty[] = L"TetsumadoWebView";
 
 std::function<void(const std::string&)>& diagnosticSink() {
   static std::function<void(const std::string&)> sink;
   return sink;
 }
 
+}  // namespace
+
 void diagnose(const std::string& line) {
   std::fprintf(stderr, "tetsumado: %s\n", line.c_str());
   std::fflush(stderr);
   if (diagnosticSink()) diagnosticSink()(line);
 }
+
+namespace {
 
 // For the log only: how each attempt went.
 void note(const std::string& line) {
@@ -62,11 +53,7 @@ std::string attemptName(const webView& view) {
          std::to_string(creationAttempts);
 }
 
-// Defined with the recovery from web processes that end, at the end of this namespace.
-void watchProcesses(webView& view);
 void applyDialogSettings(const webView& view, ICoreWebView2Settings* settings);
-bool remaking(const webView& view);
-void remade(webView& view, const creationOutcome& outcome);
 
 // The outcome reaches the host from the message loop, outside the runtime's handlers: the host may
 // show a notice, whose modal loop must not run inside one. A view made again reports to the
@@ -74,19 +61,19 @@ void remade(webView& view, const creationOutcome& outcome);
 void finish(webView* view, creationOutcome outcome) {
   win32::runSoon([view, outcome] {
     if (view->Closed) return;
-    if (remaking(*view))
+    if (view->Remaking)
       remade(*view, outcome);
     else if (view->OnOutcome)
       view->OnOutcome(outcome);
   });
 }
 
-void startAttempt(webView* view);
-
 void dropEnvironment(webView* view) {
   if (view->Environment) view->Environment->Release();
   view->Environment = nullptr;
 }
+
+}  // namespace
 
 // The control and all it holds go back to the runtime; the record stays.
 void dropControl(webView& view) {
@@ -100,6 +87,8 @@ void dropControl(webView& view) {
   view.Ready = false;
   dropEnvironment(&view);
 }
+
+namespace {
 
 // One attempt failed at step (for the log); the next starts afresh after a rest, or, after the
 // last, the view stays unmade with lastWords on standard error and its window says why (the
@@ -134,32 +123,6 @@ std::string runtimeText(LPCWSTR text) {
 struct taskString {
   LPWSTR Text = nullptr;
   ~taskString() { CoTaskMemFree(Text); }
-};
-
-// IUnknown for our handler objects: answers IUnknown and its own interface only, and deletes
-// itself when the last reference goes.
-template <typename handler, typename comInterface, const IID& ownIid>
-class handlerObject : public comInterface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, iidUnknown) || IsEqualIID(iid, ownIid)) {
-      *object = static_cast<comInterface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete static_cast<handler*>(this);
-    return left;
-  }
-
- private:
-  ULONG references_ = 1;
 };
 
 class messageReceived final
@@ -279,6 +242,8 @@ class environmentCompleted final
 // trying again.
 constexpr HRESULT noRuntimeFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 
+}  // namespace
+
 void startAttempt(webView* view) {
   if (view->Closed) return;
   ++view->Attempt;
@@ -294,6 +259,8 @@ void startAttempt(webView* view) {
   }
   if (FAILED(start.Result)) attemptFailed(view, "environment start", start.Result, start.Problem);
 }
+
+namespace {
 
 void configure(const webView& view) {
   const std::wstring address = win32::wideFrom(view.Address).value_or(std::wstring());
@@ -318,14 +285,9 @@ void configure(const webView& view) {
 
 // ---- the dialog's view
 
-std::set<HWND>& dialogWindows() {
-  static std::set<HWND> windows;
-  return windows;
-}
-
 // A dialog's page is no browser tab: F5, Ctrl+P, Ctrl+F and the like do nothing there.
 void applyDialogSettings(const webView& view, ICoreWebView2Settings* settings) {
-  if (!dialogWindows().count(view.Window)) return;
+  if (!view.Dialog) return;
   ICoreWebView2Settings3* settings3 = nullptr;
   if (FAILED(settings->QueryInterface(iidSettings3, reinterpret_cast<void**>(&settings3))) || !settings3) {
     diagnose("this WebView2 runtime cannot switch off the browser's keys in the dialog");
@@ -335,171 +297,7 @@ void applyDialogSettings(const webView& view, ICoreWebView2Settings* settings) {
   settings3->Release();
 }
 
-// ---- web processes that end
-//
-// The page's renderer that ends is replaced by the runtime with an error page: the page is loaded
-// again. A browser process that ends takes the whole view with it: the view is made again, as
-// newView makes one. Ends that crowd together (process_failures.h) are given up on: the view is
-// closed and the host's sink has the window say why. What follows an end runs from the thread's
-// message loop, never inside the runtime's event.
-
-std::function<void(HWND, int)>& remakingSink() {
-  static std::function<void(HWND, int)> sink;
-  return sink;
-}
-
-std::function<void(HWND, recoveryOutcome, int)>& recoverySink() {
-  static std::function<void(HWND, recoveryOutcome, int)> sink;
-  return sink;
-}
-
-struct recovery {
-  processFailures Failures;
-  int Generation = 0;     // of the web view being watched; a view made again is the next one
-  bool Remaking = false;  // the view is being made again
-  bool GivenUp = false;
-};
-
-std::map<const webView*, recovery>& recoveries() {
-  static std::map<const webView*, recovery> byView;
-  return byView;
-}
-
-const char* processName(processFailedKind kind) {
-  switch (kind) {
-    case processFailedBrowserExited:
-      return "browser process";
-    case processFailedRenderExited:
-    case processFailedRenderUnresponsive:
-      return "renderer";
-    case processFailedFrameRenderExited:
-      return "renderer of a frame";
-    case processFailedUtilityExited:
-      return "utility process";
-    case processFailedSandboxHelperExited:
-      return "sandbox helper process";
-    case processFailedGpuExited:
-      return "GPU process";
-    case processFailedPpapiPluginExited:
-      return "plugin process";
-    case processFailedPpapiBrokerExited:
-      return "plugin broker process";
-    default:
-      return "process of an unknown kind";
-  }
-}
-
-void giveUp(webView& view) {
-  recovery& state = recoveries()[&view];
-  state.GivenUp = true;
-  state.Remaking = false;
-  view.close();
-  if (recoverySink()) recoverySink()(view.Window, recoveryOutcome::gaveUp, state.Failures.recent());
-}
-
-bool remaking(const webView& view) {
-  const auto found = recoveries().find(&view);
-  return found != recoveries().end() && found->second.Remaking;
-}
-
-// How the view's making again ended (from finish, like a first creation's outcome).
-void remade(webView& view, const creationOutcome& outcome) {
-  recovery& state = recoveries()[&view];
-  if (!outcome.Ready) {
-    diagnose("WebView2 could not make the view again");
-    giveUp(view);
-    return;
-  }
-  state.Remaking = false;
-  if (recoverySink()) recoverySink()(view.Window, recoveryOutcome::madeAgain, state.Failures.recent());
-}
-
-// The old control goes, and the record is made anew from its first step, its attempts counted
-// afresh; the outcome comes to remade.
-void makeAgain(webView& view) {
-  recovery& state = recoveries()[&view];
-  // From here on the old web view's reports are over.
-  ++state.Generation;
-  state.Remaking = true;
-  dropControl(view);
-  view.Failed = false;
-  view.AttemptsBefore = view.Attempt;
-  if (remakingSink()) remakingSink()(view.Window, state.Failures.recent());
-  // The host may have given the view up on hearing of it.
-  if (!view.Closed) startAttempt(&view);
-}
-
-void onProcessFailed(webView& view, processFailedKind kind) {
-  recovery& state = recoveries()[&view];
-  if (state.GivenUp || view.Closed) return;
-  const std::string what = std::string("the web view's ") + processName(kind) +
-                           (kind == processFailedRenderUnresponsive ? " stopped responding" : " ended");
-  if (kind != processFailedBrowserExited && kind != processFailedRenderExited &&
-      kind != processFailedRenderUnresponsive) {
-    // The page goes on; the runtime starts such a process again itself.
-    diagnose(what);
-    return;
-  }
-  const bool again = state.Failures.recover(GetTickCount64());
-  const std::string count = " (" + std::to_string(state.Failures.recent()) + " within " +
-                            std::to_string(processFailureSpanMs / 1000) + " s)";
-  webView* failed = &view;
-  if (!again) {
-    state.GivenUp = true;
-    diagnose(what + count + ": giving up, the window says why");
-    win32::runSoon([failed] { giveUp(*failed); });
-  } else if (kind == processFailedBrowserExited) {
-    diagnose(what + count + ": making the view again");
-    win32::runSoon([failed] { makeAgain(*failed); });
-  } else {
-    diagnose(what + count + ": loading the page again");
-    win32::runSoon([failed] { failed->reload(); });
-  }
-}
-
-class processFailed final : public handlerObject<processFailed, ICoreWebView2ProcessFailedEventHandler,
-                                                 iidProcessFailedEventHandler> {
- public:
-  processFailed(webView* view, int generation) : view_(view), generation_(generation) {}
-
-  HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2*,
-                                   ICoreWebView2ProcessFailedEventArgs* args) noexcept override {
-    // A view made again leaves its old web view behind; what that one reports is over.
-    if (recoveries()[view_].Generation != generation_) return S_OK;
-    processFailedKind kind = processFailedUnknownExited;
-    if (!args || FAILED(args->get_ProcessFailedKind(&kind))) kind = processFailedUnknownExited;
-    onProcessFailed(*view_, kind);
-    return S_OK;
-  }
-
- private:
-  webView* view_;
-  int generation_;
-};
-
-void watchProcesses(webView& view) {
-  recovery& state = recoveries()[&view];
-  auto* handler = new processFailed(&view, ++state.Generation);
-  eventToken token{};
-  const HRESULT added = view.CoreWebView->add_ProcessFailed(handler, &token);
-  handler->Release();
-  if (FAILED(added))
-    diagnose("WebView2 will not say when the view's processes end (" + win32::errorCodeText(added) + ")");
-}
-
 }  // namespace
-
-void withoutBrowserKeys(HWND window) {
-  dialogWindows().insert(window);
-}
-
-void setRemakingSink(std::function<void(HWND window, int ends)> sink) {
-  remakingSink() = std::move(sink);
-}
-
-void setRecoverySink(std::function<void(HWND window, recoveryOutcome what, int ends)> sink) {
-  recoverySink() = std::move(sink);
-}
 
 void webView::fitToClient() const {
   if (!Controller) return;
@@ -508,15 +306,15 @@ void webView::fitToClient() const {
   Controller->put_Bounds(client);
 }
 
-void webView::moveFocus() const {
+void webView::focusView() const {
   if (Controller) Controller->MoveFocus(moveFocusProgrammatic);
 }
 
-void webView::showToRuntime(bool visible) const {
-  if (Controller) Controller->put_IsVisible(visible ? TRUE : FALSE);
+void webView::showViewTo(bool seen) const {
+  if (Controller) Controller->put_IsVisible(seen ? TRUE : FALSE);
 }
 
-void webView::reload() const {
+void webView::reloadView() const {
   if (Controller && CoreWebView) CoreWebView->Reload();
 }
 
@@ -525,17 +323,18 @@ void webView::close() {
   dropControl(*this);
 }
 
-webView* newView(HWND window, const std::filesystem::path& userDataFolder, std::string_view address,
-                 messageCallback onMessage, outcomeCallback onOutcome) {
-  auto& view = *records().emplace_back(std::make_unique<webView>());
+webView* newView(HWND window, viewOptions wanted) {
+  // Never destroyed: handlers keep the record for the life of the process.
+  auto& view = *new webView;
   view.Window = window;
-  view.UserDataFolder = userDataFolder.wstring();
-  view.Address = std::string(address);
-  view.OnMessage = std::move(onMessage);
-  view.OnOutcome = std::move(onOutcome);
-  viewTable()[window] = &view;
+  view.UserDataFolder = wanted.UserDataFolder.wstring();
+  view.Address = std::move(wanted.Address);
+  view.OnMessage = std::move(wanted.OnMessage);
+  view.OnOutcome = std::move(wanted.OnOutcome);
+  view.Dialog = wanted.Dialog;
+  SetPropW(window, viewProperty, &view);
   // Bytes that are not UTF-8 name no page of ours; nothing is opened in their place.
-  if (!win32::wideFrom(address)) {
+  if (!win32::wideFrom(view.Address)) {
     diagnose("the page address is not UTF-8 text");
     view.Failed = true;
     finish(&view, {false, false, E_INVALIDARG});
@@ -553,8 +352,7 @@ void setDiagnosticSink(std::function<void(const std::string& line)> sink) {
 }
 
 webView* findView(HWND window) {
-  const auto found = viewTable().find(window);
-  return found == viewTable().end() ? nullptr : found->second;
+  return static_cast<webView*>(GetPropW(window, viewProperty));
 }
 
 }  // namespace tetsumado::webview2

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   if (!gtk_init_check(nullptr, nullptr)) return 3;
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 400, 300);
-  tetsumado::gtk::newWebView(window, argv[2], argv[1], [](std::string_view text) {
+  tetsumado::gtk::newView(window, argv[2], argv[1], [](std::string_view text) {
     std::printf("message:");
     for (const unsigned char c : text) std::printf("%02x", c);
     std::printf("\n");

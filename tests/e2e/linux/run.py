@@ -523,6 +523,40 @@ def log_and_web_process_ends(scratch):
     assert texts[-1] == "ends with code 0", texts
 
 
+def web_process_ends_spread_out(scratch):
+    """A web process that ends now and then is started again however often it ends, as long as no
+    three ends fall within a minute: four ends spread over more than a minute leave the show
+    drawing. The rule counts by the program's clock, so the ends are spread in real time, each
+    only once the page is back."""
+    server, program, layout = start_show(scratch, [(1920, 1080, 0, 0)])
+    wait_drawn(server, layout)
+    span = 60.0
+    # The program times an end when it hears of it, a little after the kill; the margin covers
+    # the difference between one end's delay and another's.
+    margin = 3.0
+    kills = []
+    for ended in (1, 2, 3, 4):
+        if len(kills) >= 2:
+            # This end and the one before it are the only ones within the span.
+            time.sleep(max(0.0, kills[-2] + span + margin - time.monotonic()))
+        kills.append(time.monotonic())
+        end_web_processes(program)
+        h.wait_for(f"the end number {ended} to be seen",
+                   lambda: program.output().count("the web process ended") == ended)
+        wait_drawn(server, layout, what=f"the train page after end number {ended}", changes=2)
+    assert kills[-1] - kills[0] > span, kills
+    assert program.alive(), "the show ended when its web process ended now and then"
+    output = program.output()
+    assert output.count("tetsumado: the web process ended (crashed)") == 4, output
+    assert "giving up" not in output and "could not" not in output, output
+    past_grace(program)
+    server.press_ending("shift")
+    assert program.wait_exit() == 0
+    texts = [event for _, event in log_events(program)]
+    assert texts.count("the web process ended (crashed)") == 4, texts
+    assert not [t for t in texts if "could not be shown" in t or t.startswith("window shows")], texts
+
+
 def pages_from_memory(scratch):
     """Neither the data folder nor the temporary folder takes a page: the pages come from memory,
     the show draws, the settings form and its preview frame draw, and Escape ends the dialog."""
@@ -596,6 +630,7 @@ CASES = {
     "channel_top_frame_only": channel_top_frame_only,
     "rests_while_unseen": rests_while_unseen,
     "log_and_web_process_ends": log_and_web_process_ends,
+    "web_process_ends_spread_out": web_process_ends_spread_out,
     "pages_from_memory": pages_from_memory,
     "first_frame_told": first_frame_told,
 }

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
   gtk_window_move(GTK_WINDOW(window), 0, 0);
   gtk_window_set_default_size(GTK_WINDOW(window), width, height);
-  GtkWidget* view = tetsumado::gtk::newWebView(window, argv[2], argv[1], [](std::string_view text) {
+  GtkWidget* view = tetsumado::gtk::newView(window, argv[2], argv[1], [](std::string_view text) {
     std::printf("message:%.*s\n", static_cast<int>(text.size()), text.data());
     std::fflush(stdout);
   });

@@ -1,6 +1,6 @@
 #include "process_failures.h"
 
-namespace tetsumado::webview2 {
+namespace tetsumado {
 
 bool processFailures::recover(std::uint64_t nowMs) {
   while (!ends_.empty() && nowMs - ends_.front() >= processFailureSpanMs) ends_.pop_front();
@@ -8,4 +8,4 @@ bool processFailures::recover(std::uint64_t nowMs) {
   return recent() <= processRestarts;
 }
 
-}  // namespace tetsumado::webview2
+}  // namespace tetsumado

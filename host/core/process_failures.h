@@ -1,9 +1,10 @@
 #pragma once
-// How often a view's web processes may end before the view stops starting them again.
+// How often a view's web processes may end before the view stops starting them again: one rule
+// for every engine.
 #include <cstdint>
 #include <deque>
 
-namespace tetsumado::webview2 {
+namespace tetsumado {
 
 // Every end is recovered from (the page reloaded, the view made again) until more than
 // processRestarts of them fall within processFailureSpanMs; the one after that is given up on.
@@ -23,4 +24,4 @@ class processFailures {
   std::deque<std::uint64_t> ends_;
 };
 
-}  // namespace tetsumado::webview2
+}  // namespace tetsumado

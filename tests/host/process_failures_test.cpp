@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace tetsumado::webview2 {
+namespace tetsumado {
 namespace {
 
 struct failureCase {
@@ -36,4 +36,4 @@ TEST(ProcessFailures, GivesUpOnlyWhenEndsCrowdTogether) {
 }
 
 }  // namespace
-}  // namespace tetsumado::webview2
+}  // namespace tetsumado
