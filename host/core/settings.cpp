@@ -40,6 +40,7 @@ std::vector<settingRow> readTable() {
       row.Choices = described.at("choices").get<std::vector<std::string>>();
       if (row.Choices.empty() || described.at("default") != row.Choices.front()) std::abort();
     }
+    row.LinuxDialogOnly = described.value("dialog", "") == "linux";
     rows.push_back(std::move(row));
   }
   return rows;

@@ -21,6 +21,7 @@ using queryValues = std::map<std::string, std::vector<std::string>>;
 struct settings {
   std::int64_t Dim = 0;      // percent darker, 0 to 80 once clean
   std::string Clock = "24";  // "24" or "12" once clean
+  std::int64_t Idle = 0;     // minutes before the show starts by itself (Linux), 0 never; 0 to 120
 
   void clean();
   queryValues query() const;
@@ -33,6 +34,7 @@ using settingField = std::variant<std::int64_t settings::*, std::string settings
 inline constexpr std::pair<std::string_view, settingField> settingFields[] = {
     {"dim", &settings::Dim},
     {"clock", &settings::Clock},
+    {"idle", &settings::Idle},
 };
 
 // A row of the table: what the setting is and how each reader spells it.
@@ -45,6 +47,8 @@ struct settingRow {
   // A number is whole, Min to Max; a choice is one of Choices, the first the default.
   std::int64_t Min = 0, Max = 0, Default = 0;
   std::vector<std::string> Choices;
+  // Shown only in the Linux settings dialog (the table's "dialog": "linux"); every build keeps it.
+  bool LinuxDialogOnly = false;
 };
 
 // The rows, in the order settings.json lists them.

@@ -113,14 +113,16 @@ TEST(SettingsQuery, CarriesOnlyWhatIsNotDefault) {
 }
 
 TEST(SettingsFileBytes, IsTheExactSavedForm) {
-  EXPECT_EQ(settingsFileBytes({20, "12"}), "{\n  \"dim\": 20,\n  \"clock\": \"12\"\n}");
-  EXPECT_EQ(settingsFileBytes({0, "24"}), "{\n  \"dim\": 0,\n  \"clock\": \"24\"\n}");
-  EXPECT_EQ(settingsFileBytes({-7, "weird\"text"}), "{\n  \"dim\": 0,\n  \"clock\": \"24\"\n}");
-  EXPECT_EQ(settingsFileBytes({300, "12"}), "{\n  \"dim\": 80,\n  \"clock\": \"12\"\n}");
+  EXPECT_EQ(settingsFileBytes({20, "12"}), "{\n  \"dim\": 20,\n  \"clock\": \"12\",\n  \"idleStart\": 0\n}");
+  EXPECT_EQ(settingsFileBytes({0, "24"}), "{\n  \"dim\": 0,\n  \"clock\": \"24\",\n  \"idleStart\": 0\n}");
+  EXPECT_EQ(settingsFileBytes({-7, "weird\"text"}), "{\n  \"dim\": 0,\n  \"clock\": \"24\",\n  \"idleStart\": 0\n}");
+  EXPECT_EQ(settingsFileBytes({300, "12"}), "{\n  \"dim\": 80,\n  \"clock\": \"12\",\n  \"idleStart\": 0\n}");
+  EXPECT_EQ(settingsFileBytes({0, "24", 15}), "{\n  \"dim\": 0,\n  \"clock\": \"24\",\n  \"idleStart\": 15\n}");
+  EXPECT_EQ(settingsFileBytes({0, "24", 121}), "{\n  \"dim\": 0,\n  \"clock\": \"24\",\n  \"idleStart\": 120\n}");
 }
 
 TEST(SettingsFileBytes, ReadsBackAsTheSameRecord) {
-  for (const settings& s : {settings{0, "24"}, settings{80, "12"}, settings{37, "24"}})
+  for (const settings& s : {settings{0, "24"}, settings{80, "12"}, settings{37, "24"}, settings{0, "24", 120}})
     EXPECT_EQ(decodeSettings(settingsFileBytes(s)), s);
 }
 
