@@ -15,7 +15,8 @@
 //   tell one of them leaves it false.
 // - startShow runs the ordinary full show as a child process; its end comes as showEnded. endShow
 //   asks the running child to end (SIGTERM); nothing when none runs.
-// - sessionEnded comes when the session's connection goes (the desktop logged out): the watch ends.
+// - sessionEnded comes when the session's connection goes (the desktop logged out) or the watch is
+//   told to end (SIGTERM, SIGINT, SIGHUP): the watch ends its show, if one runs, and returns.
 #include <cstdint>
 #include <vector>
 

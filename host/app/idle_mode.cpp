@@ -72,6 +72,7 @@ int runIdleWatch(idleSession& session, storage& files, const idleCommand& comman
         break;
       case sessionNews::kind::sessionEnded:
         logEvent("the session ended");
+        if (watch.showRunning()) session.endShow();
         return 0;
     }
     for (const idleAction action : actions) {

@@ -17,6 +17,8 @@
 #include "gtk_platform.h"
 #include "hack_arguments.h"
 #include "hack_scene.h"
+#include "idle_session.h"
+#include "idle_start.h"
 #include "host_window.h"
 #include "life.h"
 #include "linux_storage.h"
@@ -159,6 +161,15 @@ int main(int argc, char** argv) {
   }
   gtk::prepareThreads();
   installSignalHandlers();
+  if (const idleCommand idle = readIdleCommand(args); idle.Asked) {
+    if (!idle.Readable) {
+      std::fputs(linuxUsage().c_str(), stderr);
+      return 2;
+    }
+    const int code = gtk::runIdleProgram(args, idle);
+    std::fflush(nullptr);
+    _exit(code);
+  }
 
   const char* environmentWindow = std::getenv("XSCREENSAVER_WINDOW");
   gtkSystem system(

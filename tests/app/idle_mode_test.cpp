@@ -24,7 +24,7 @@ struct idleRun {
     Session.Offered = {idleSource::xIdleCounter};
     Files.Saved.Idle = 5;
   }
-  void then(kind news, idleBlocks blocks = {}, int code = 0) { Session.Script.push_back({{news, code}, blocks}); }
+  void then(kind news, idleBlocks blocks = {}, int code = 0) { Session.Script.push_back({{news, code}, blocks, {}}); }
   // The watch's code, or nothing when it was still waiting once the script ran out.
   std::optional<int> run(const idleCommand& command = {.Asked = true}) {
     try {
@@ -122,7 +122,11 @@ TEST(IdleMode, FollowsTheSettingsFileAndEndsWhenTurnedOffOrTheSessionGoes) {
   ended.then(kind::away);
   ended.then(kind::sessionEnded);
   EXPECT_EQ(ended.run(), 0);
-  EXPECT_EQ(ended.Session.Calls.back(), "next");
+  EXPECT_EQ(ended.Session.Calls.back(), "endShow");  // the show goes with its watch
+  idleRun endedWaiting;
+  endedWaiting.then(kind::sessionEnded);
+  EXPECT_EQ(endedWaiting.run(), 0);
+  EXPECT_EQ(endedWaiting.Session.Calls.back(), "next");
 
   // The command line's seconds win over the file's changes.
   idleRun given;
