@@ -190,6 +190,23 @@ settings withFlags(settings saved, const queryValues& flags) {
   return saved;
 }
 
+std::uint32_t addedDialogRows(bool linux) {
+  if (!linux) return 0;
+  return static_cast<std::uint32_t>(std::count_if(settingsTable().begin(), settingsTable().end(),
+                                                  [](const settingRow& row) { return row.LinuxDialogOnly; }));
+}
+
+std::uint32_t dialogRowHeight() {
+  static const std::uint32_t height = json::parse(settingsTableText).at("dialogRowHeight").get<std::uint32_t>();
+  return height;
+}
+
+queryValues dialogQuery(const settings& saved, bool linux) {
+  queryValues values = saved.query();
+  if (linux) values["rows"].push_back("linux");
+  return values;
+}
+
 void settings::clean() {
   for (const settingRow& row : settingsTable()) {
     std::visit(overloaded{[&](std::int64_t settings::*number) {

@@ -54,6 +54,19 @@ struct settingRow {
 // The rows, in the order settings.json lists them.
 const std::vector<settingRow>& settingsTable();
 
+// Whether this build's settings dialog shows the rows only the Linux dialog shows.
+#ifdef _WIN32
+inline constexpr bool linuxDialog = false;
+#else
+inline constexpr bool linuxDialog = true;
+#endif
+// How many rows this build's dialog shows beyond those every dialog shows, and the pixels (at 96
+// DPI) each one adds to the dialog's height.
+std::uint32_t addedDialogRows(bool linux = linuxDialog);
+std::uint32_t dialogRowHeight();
+// The settings page's query: the settings, and rows=linux where the dialog shows those rows.
+queryValues dialogQuery(const settings& saved, bool linux = linuxDialog);
+
 // A setting given as text (a query value, a flag). A number is the whole text read as a number,
 // blanks around it allowed, as a browser converts text to a number (35abc and the empty text are
 // unreadable, 1e2 is 100), held to Min..Max and rounded to a whole number, halves up; a choice is
