@@ -143,7 +143,7 @@ class sessionBlocks : public blockWatch {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     Window active = None;
-    if (XGetWindowProperty(x_, DefaultRootWindow(x_), activeAtom_, 0, 1, False, XA_WINDOW, &type, &format, &count,
+    if (XGetWindowProperty(x_, DefaultRootWindow(x_), activeAtom_, 0, 1, False, AnyPropertyType, &type, &format, &count,
                            &after, &data) == Success &&
         data && count == 1 && format == 32)
       active = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
@@ -167,7 +167,7 @@ class sessionBlocks : public blockWatch {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     bool fullscreen = false;
-    if (XGetWindowProperty(x_, followed_, stateAtom_, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+    if (XGetWindowProperty(x_, followed_, stateAtom_, 0, 64, False, AnyPropertyType, &type, &format, &count, &after,
                            &data) == Success &&
         data && format == 32) {
       const auto* atoms = reinterpret_cast<const unsigned long*>(data);

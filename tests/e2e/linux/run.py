@@ -437,7 +437,7 @@ def rests_while_unseen(scratch):
     assert all(frames <= 1 for what, (state, frames) in steps if state == "visible"), steps
 
 
-LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d pid (\d+) (show|preview|settings|hack): (.*)$")
+LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d pid (\d+) (show|preview|settings|hack|idle): (.*)$")
 
 
 def log_events(program):
@@ -602,8 +602,9 @@ CASES = {
 
 def all_cases():
     import daemon_case
+    import idle_case
     import wayland_case
-    return CASES | daemon_case.CASES | wayland_case.CASES
+    return CASES | daemon_case.CASES | wayland_case.CASES | idle_case.CASES
 
 
 def main():

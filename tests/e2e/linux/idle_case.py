@@ -1,0 +1,275 @@
+"""The idle watch (tetsumado --idle) in real sessions: Xvfb's idle counter and a headless sway's
+org_kde_kwin_idle. It is told a wait in seconds (--idle-seconds) so that a case waits seconds of
+real idle time, not minutes. Another client of the same session (idle_probe) gives activity that
+no window sees, holds an idle inhibitor, or asks for an idle report of its own."""
+
+import ctypes
+import os
+import subprocess
+import time
+
+import harness as h
+import run as cases
+import wayland_case
+
+WAIT_S = 2
+
+
+def helper_dir():
+    """Where the build puts the test helpers (run.py's own copy of the path is its main module's)."""
+    return os.path.join(os.path.dirname(h.program_path()), "tests", "e2e", "linux")
+
+
+def probe(*args):
+    return [os.path.join(helper_dir(), "idle_probe"), *args]
+
+
+def wait_text(seconds):
+    """The wait as the watch's log says it."""
+    return f"{seconds // 60} min" if seconds % 60 == 0 else f"{seconds} s"
+
+
+def all_lines(program):
+    """Every process's events in the watch's log: (pid, mode, event)."""
+    path = os.path.join(program.data, "TetsumadoSaver", "tetsumado.log")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [(int(m.group(1)), m.group(2), m.group(3)) for m in map(cases.LOG_LINE.match, f.read().splitlines())
+                if m]
+
+
+def events(program):
+    """The program's own events, none while it has written no line."""
+    try:
+        return cases.log_events(program)
+    except FileNotFoundError:
+        return []
+
+
+def said(watch, line):
+    return [e for _, e in events(watch)].count(line)
+
+
+def shows(watch):
+    """The show processes the watch has run, in order, by the log's own lines."""
+    return [pid for pid, mode, event in all_lines(watch) if mode == "show" and event.startswith("start: ")]
+
+
+def show_said(pid, watch, line):
+    return any(p == pid and e == line for p, _, e in all_lines(watch))
+
+
+def running_shows(watch):
+    return [p for p in h.descendants_of(watch.pid) if open(f"/proc/{p}/comm").read().strip() == "tetsumado"] \
+        if h.process_alive(watch.pid) else []
+
+
+def start_watch(scratch, server, *extra, env=None, wait_s=WAIT_S, source=None):
+    watch = h.Program(scratch, server, ["--idle", "--idle-seconds", str(wait_s), *extra], env=env, name="watch")
+    source = source or "the X server's IDLETIME counter"
+    h.wait_for("the watch to start watching", lambda: any(
+        e.startswith(f"watching {source} for {wait_text(wait_s)} idle") for _, e in events(watch)))
+    return watch
+
+
+def wait_show(watch, server, layout, count):
+    h.wait_for(f"show {count} to start", lambda: said(watch, "starting the show") == count and len(shows(watch)) == count)
+    cases.wait_drawn(server, layout)
+    pid = shows(watch)[-1]
+    assert running_shows(watch) and pid in running_shows(watch), (pid, running_shows(watch))
+    return pid
+
+
+def wait_show_ended(watch, count):
+    h.wait_for(f"show {count} to end", lambda: any(
+        e.startswith("the show ended with code ") for _, e in events(watch)) and
+        sum(e.startswith("the show ended") for _, e in events(watch)) == count)
+    h.wait_for("no show process left", lambda: not running_shows(watch))
+
+
+# ---- X11: the X server's IDLETIME counter ------------------------------------------------------
+
+X_LAYOUT = [((0, 0, 1280, 720), cases.cars_for(1280, 720))]
+
+
+class XssInfo(ctypes.Structure):
+    _fields_ = [("window", ctypes.c_ulong), ("state", ctypes.c_int), ("kind", ctypes.c_int),
+                ("til_or_since", ctypes.c_ulong), ("idle", ctypes.c_ulong), ("event_mask", ctypes.c_ulong)]
+
+
+class XIdle:
+    """The X server's own idle reading (MIT-SCREEN-SAVER): idle milliseconds and whether its own
+    screen saver has come on, on a connection of the test's."""
+    SCREEN_SAVER_ON = 1
+
+    def __init__(self, server):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.xss = ctypes.CDLL("libXss.so.1")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XssInfo)]
+        self.display = self.x.XOpenDisplay(server.display.encode())
+        assert self.display, server.display
+
+    def read(self):
+        info = XssInfo()
+        assert self.xss.XScreenSaverQueryInfo(self.display, self.x.XDefaultRootWindow(self.display), ctypes.byref(info))
+        return info.idle, info.state == self.SCREEN_SAVER_ON
+
+
+def x11_starts_ends_and_again(scratch):
+    server = h.XServer(scratch, 1280, 720)
+    watch = start_watch(scratch, server)
+    first = wait_show(watch, server, X_LAYOUT, 1)
+    # Activity that reaches the X server but not the show's windows: the server's own reset.
+    h.wait_for("the show's input watch", lambda: show_said(first, watch, "watching input"))
+    h.run(["xset", "s", "reset"], env=server.env())
+    wait_show_ended(watch, 1)
+    told = [e for _, e in events(watch)]
+    assert told.index("the session sees input again") < told.index("ending the show"), told
+    # The next spell starts the next show, which also ends on its own input.
+    second = wait_show(watch, server, X_LAYOUT, 2)
+    assert second != first
+    h.wait_for("the second show's input watch", lambda: show_said(second, watch, "watching input"))
+    server.press_ending("shift")
+    wait_show_ended(watch, 2)
+    assert watch.alive(), watch.output()
+
+
+def x11_second_watch_does_nothing(scratch):
+    server = h.XServer(scratch, 1280, 720)
+    watch = start_watch(scratch, server, wait_s=600)
+    # The same session, whoever starts it: the same runtime folder and display.
+    again = h.Program(scratch, server, ["--idle"], env={"XDG_RUNTIME_DIR": scratch.path("run")}, name="again")
+    assert again.wait_exit() == 0, again.output()
+    assert "another idle watch runs in this session: nothing to do" in [e for _, e in events(again)]
+    assert not [e for _, e in events(again) if e.startswith("watching ")]
+    assert watch.alive() and not running_shows(watch)
+
+
+def x11_full_screen_window_holds_back(scratch):
+    server = h.XServer(scratch, 1280, 720)
+    cases.helpers = helper_dir()
+    other = cases.Parent(scratch, server, 1280, 720, 0, 0, kind="managed")
+    env = server.env()
+    h.run(["xprop", "-id", str(other.id), "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE",
+           "_NET_WM_STATE_FULLSCREEN"], env=env)
+    h.run(["xprop", "-root", "-f", "_NET_ACTIVE_WINDOW", "32x", "-set", "_NET_ACTIVE_WINDOW", hex(other.id)], env=env)
+    watch = start_watch(scratch, server)
+    assert any(e.endswith("blocks: a full-screen window has the focus") for _, e in events(watch))
+    h.wait_for("the spell held back", lambda: said(watch, "not starting: a full-screen window has the focus") == 1)
+    assert not shows(watch) and not running_shows(watch)
+    # The focus moves to no window: the block lifts within the same spell.
+    h.run(["xprop", "-root", "-f", "_NET_ACTIVE_WINDOW", "32x", "-set", "_NET_ACTIVE_WINDOW", "0x0"], env=env)
+    h.wait_for("the block to lift", lambda: said(watch, "blocks: none") == 1)
+    wait_show(watch, server, X_LAYOUT, 1)
+
+
+def x11_session_idle_goes_on_during_show(scratch):
+    """The show holds nothing that keeps the session awake: the X server's idle time grows past
+    the watch's wait while the show runs, and its own screen saver timeout still comes."""
+    server = h.XServer(scratch, 1280, 720)
+    timeout_s = 6
+    h.run(["xset", "s", str(timeout_s), "0"], env=server.env())
+    reading = XIdle(server)
+    watch = start_watch(scratch, server)
+    pid = wait_show(watch, server, X_LAYOUT, 1)
+    h.wait_for("the show's input watch", lambda: show_said(pid, watch, "watching input"))
+    idle_then, _ = reading.read()
+    h.wait_for("the X server's own screen saver to come on", lambda: reading.read()[1], interval=0.2)
+    idle_now, _ = reading.read()
+    assert idle_now >= timeout_s * 1000 > idle_then >= WAIT_S * 1000, (idle_then, idle_now)
+    assert pid in running_shows(watch), "the show ended by itself"
+    assert said(watch, "the session sees input again") == 0
+
+
+def x11_waiting_costs_nothing(scratch):
+    """The waiting watch's CPU over a minute: it sleeps on the X connection, no timer of its own."""
+    server = h.XServer(scratch, 1280, 720)
+    watch = start_watch(scratch, server, wait_s=3600)
+    ticks = os.sysconf("SC_CLK_TCK")
+
+    def cpu_s():
+        with open(f"/proc/{watch.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / ticks
+
+    before, started = cpu_s(), time.monotonic()
+    time.sleep(60)  # the measurement's window: nothing to wait for
+    used, spent = cpu_s() - before, time.monotonic() - started
+    print(f"the waiting watch used {used:.2f} s of CPU in {spent:.0f} s")
+    assert used <= 0.05, f"{used:.2f} s of CPU in {spent:.0f} s"
+    threads = len(os.listdir(f"/proc/{watch.pid}/task"))
+    assert not running_shows(watch) and threads <= 4, threads
+
+
+# ---- sway: org_kde_kwin_idle, with idle inhibitors honoured by the compositor -------------------
+
+SWAY_SOURCE = "org_kde_kwin_idle"
+
+
+def sway_watch(scratch, sway, **kw):
+    sway.pointer.to(640, 360, wayland_case.WIDTH, wayland_case.HEIGHT)
+    return start_watch(scratch, sway, source=SWAY_SOURCE, **kw)
+
+
+def sway_starts_ends_on_session_activity(scratch):
+    sway = wayland_case.Sway(scratch)
+    watch = sway_watch(scratch, sway)
+    first = wait_show(watch, sway, wayland_case.layout(), 1)
+    windows = sway.windows()
+    assert [(o, f) for o, _, f in windows] == [("HEADLESS-1", True), ("HEADLESS-2", True)], windows
+    h.wait_for("the show's input watch", lambda: show_said(first, watch, "watching input"))
+    # Seat activity that no window sees.
+    assert h.run(probe("simulate", env=sway.env()), env=sway.env()).stdout.strip() == "simulated"
+    wait_show_ended(watch, 1)
+    assert said(watch, "the session sees input again") >= 1
+    second = wait_show(watch, sway, wayland_case.layout(), 2)
+    h.wait_for("the second show's input watch", lambda: show_said(second, watch, "watching input"))
+    sway.key("space")
+    wait_show_ended(watch, 2)
+    assert watch.alive(), watch.output()
+
+
+def sway_inhibited_holds_back(scratch):
+    sway = wayland_case.Sway(scratch)
+    holder = subprocess.Popen(probe("inhibit"), env=sway.env(), stdout=subprocess.PIPE,
+                              start_new_session=True)
+    scratch.on_exit(lambda: h._stop(holder))
+    assert h.Lines(holder, holder.stdout).next("the inhibitor") == "inhibiting"
+    h.wait_for("the inhibiting window mapped", lambda: sway.windows("idle-probe"))
+    watch = sway_watch(scratch, sway)
+    # The absence of a start can only be waited for: three times the wait.
+    time.sleep(3 * WAIT_S)
+    assert said(watch, "the session is idle") == 0 and not shows(watch), events(watch)
+    h._stop(holder)
+    wait_show(watch, sway, wayland_case.layout(), 1)
+
+
+def sway_session_idle_goes_on_during_show(scratch):
+    """Another client's idle report still comes while the show runs: the show inhibits nothing."""
+    sway = wayland_case.Sway(scratch)
+    watch = sway_watch(scratch, sway)
+    pid = wait_show(watch, sway, wayland_case.layout(), 1)
+    h.wait_for("the show's input watch", lambda: show_said(pid, watch, "watching input"))
+    other = subprocess.Popen(probe("idle", "3000"), env=sway.env(), stdout=subprocess.PIPE,
+                             start_new_session=True)
+    scratch.on_exit(lambda: h._stop(other))
+    said_lines = h.Lines(other, other.stdout)
+    assert said_lines.next("the other client's idle report armed") == "armed"
+    assert said_lines.next("the other client's idle report") == "idle"
+    assert pid in running_shows(watch), "the show ended by itself"
+
+
+CASES = {
+    "idle_x11_starts_ends_and_again": x11_starts_ends_and_again,
+    "idle_x11_second_watch_does_nothing": x11_second_watch_does_nothing,
+    "idle_x11_full_screen_window_holds_back": x11_full_screen_window_holds_back,
+    "idle_x11_session_idle_goes_on_during_show": x11_session_idle_goes_on_during_show,
+    "idle_x11_waiting_costs_nothing": x11_waiting_costs_nothing,
+    "idle_sway_starts_ends_on_session_activity": sway_starts_ends_on_session_activity,
+    "idle_sway_inhibited_holds_back": sway_inhibited_holds_back,
+    "idle_sway_session_idle_goes_on_during_show": sway_session_idle_goes_on_during_show,
+}
