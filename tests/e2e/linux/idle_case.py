@@ -1,7 +1,7 @@
 """The idle watch (tetsumado --idle) in real sessions: Xvfb's idle counter and a headless sway's
 org_kde_kwin_idle. It is told a wait in seconds (--idle-seconds) so that a case waits seconds of
-real idle time, not minutes. Another client of the same session (idle_probe) gives activity that
-no window sees, holds an idle inhibitor, or asks for an idle report of its own."""
+real idle time, not minutes. Another client of the same session (idle_probe) holds an idle
+inhibitor, or asks for an idle report of its own."""
 
 import ctypes
 import os
@@ -222,8 +222,10 @@ def sway_starts_ends_on_session_activity(scratch):
     windows = sway.windows()
     assert [(o, f) for o, _, f in windows] == [("HEADLESS-1", True), ("HEADLESS-2", True)], windows
     h.wait_for("the show's input watch", lambda: show_said(first, watch, "watching input"))
-    # Seat activity that no window sees.
-    assert h.run(probe("simulate", env=sway.env()), env=sway.env()).stdout.strip() == "simulated"
+    # A key the compositor keeps for itself, as a lock screen or a shortcut would: the seat saw
+    # input, no window did.
+    h.run(["swaymsg", "--socket", sway.ipc, "bindsym F12 nop"])
+    sway.key("F12")
     wait_show_ended(watch, 1)
     assert said(watch, "the session sees input again") >= 1
     second = wait_show(watch, sway, wayland_case.layout(), 2)

@@ -1,5 +1,4 @@
 // Another client of the session's idle protocols, for the idle watch's tests:
-//   idle_probe simulate   user activity through org_kde_kwin_idle, which no window sees
 //   idle_probe idle MS    prints "armed", then "idle" once the compositor reports MS ms idle
 //   idle_probe inhibit    a small window holding an idle inhibitor; prints "inhibiting", then
 //                         holds it until it is ended
@@ -80,7 +79,7 @@ wl_buffer* greyBuffer(wl_shm* shm, int width, int height) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) fail("simulate, idle MS or inhibit");
+  if (argc < 2) fail("idle MS or inhibit");
   const std::string_view what = argv[1];
   wl_display* display = wl_display_connect(nullptr);
   if (!display) fail("no Wayland display");
@@ -89,15 +88,6 @@ int main(int argc, char** argv) {
   wl_registry_add_listener(wl_display_get_registry(display), &registryListener, &g);
   wl_display_roundtrip(display);
   if (!g.Seat) fail("no seat");
-
-  if (what == "simulate") {
-    if (!g.KdeIdle) fail("no org_kde_kwin_idle");
-    org_kde_kwin_idle_timeout* timeout = org_kde_kwin_idle_get_idle_timeout(g.KdeIdle, g.Seat, 3'600'000);
-    org_kde_kwin_idle_timeout_simulate_user_activity(timeout);
-    wl_display_roundtrip(display);
-    say("simulated");
-    return 0;
-  }
 
   if (what == "idle" && argc > 2) {
     const auto ms = static_cast<std::uint32_t>(std::atoi(argv[2]));
@@ -151,5 +141,5 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  fail("simulate, idle MS or inhibit");
+  fail("idle MS or inhibit");
 }
