@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "event_log.h"
+#include "idle_sources.h"
 
 namespace tetsumado::gtk {
 
@@ -38,7 +39,7 @@ bool answersTrue(GVariant* reply) {
 class sessionBlocks : public blockWatch {
  public:
   explicit sessionBlocks(std::function<void()> changed) : changed_(std::move(changed)) {
-    session_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    session_ = sessionBus();
     system_ = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
     for (GDBusConnection* bus : {session_, system_})
       if (bus) g_dbus_connection_set_exit_on_close(bus, FALSE);

@@ -2,6 +2,8 @@
 // mutter drops once it fires) armed each time the idle one fires.
 #include <gio/gio.h>
 
+#include <string>
+
 #include "event_log.h"
 #include "idle_sources.h"
 
@@ -83,7 +85,7 @@ class mutterReporter : public idleReporter {
 }  // namespace
 
 std::unique_ptr<idleReporter> mutterIdle(idleReports reports) {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  GDBusConnection* bus = sessionBus();
   if (!bus) return nullptr;
   GVariant* owner = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                 "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", monitorName),
@@ -97,8 +99,17 @@ std::unique_ptr<idleReporter> mutterIdle(idleReports reports) {
     g_object_unref(bus);
     return nullptr;
   }
-  g_dbus_connection_set_exit_on_close(bus, FALSE);
   return std::make_unique<mutterReporter>(bus, std::move(reports));
+}
+
+GDBusConnection* sessionBus() {
+  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+  const bool told = g_getenv("DBUS_SESSION_BUS_ADDRESS") ||
+                    (runtime && g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS));
+  if (!told) return nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus) g_dbus_connection_set_exit_on_close(bus, FALSE);
+  return bus;
 }
 
 }  // namespace tetsumado::gtk

@@ -2,6 +2,8 @@
 // The session's idle reports, each source on a connection of its own, each sleeping on the main
 // context's events: the Wayland protocols (ext_idle_notifier_v1, org_kde_kwin_idle), GNOME's
 // org.gnome.Mutter.IdleMonitor, and the X server's IDLETIME counter.
+#include <gio/gio.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,5 +31,9 @@ std::unique_ptr<idleReporter> waylandIdle(idleSource protocol, idleReports repor
 std::unique_ptr<idleReporter> mutterIdle(idleReports reports);
 std::unique_ptr<idleReporter> xIdle(idleReports reports);
 bool offered(idleSource source);
+
+// The session's bus, or nothing where the session has none; never one started for the asking
+// (GLib would autolaunch a bus daemon of its own on an X display). The caller owns the reference.
+GDBusConnection* sessionBus();
 
 }  // namespace tetsumado::gtk

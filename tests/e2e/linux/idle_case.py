@@ -88,6 +88,39 @@ def wait_show_ended(watch, count):
     h.wait_for("no show process left", lambda: not running_shows(watch))
 
 
+# ---- a desktop's session services, stood in for on a private session bus ------------------------
+
+class SessionServices:
+    """A private session bus with session_stand_in.py on it: the session manager's idle inhibit,
+    the screen saver's lock state, and every Inhibit call anyone makes."""
+
+    def __init__(self, scratch):
+        socket = scratch.path("session-bus")
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={socket}",
+                                     "--print-address=1"], stdout=subprocess.PIPE, start_new_session=True)
+        scratch.on_exit(lambda: h._stop(self.bus))
+        self.address = h.Lines(self.bus, self.bus.stdout).next("the session bus").strip()
+        self.proc = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "session_stand_in.py")],
+                                     env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                                          "DBUS_SESSION_BUS_ADDRESS": self.address},
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, start_new_session=True)
+        scratch.on_exit(lambda: h._stop(self.proc))
+        self.said = h.Lines(self.proc, self.proc.stdout)
+        self.inhibits = []
+        assert self.said.next("the stand-in services") == "ready"
+
+    def env(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address}
+
+    def set(self, what, on):
+        value = "on" if on else "off"
+        self.proc.stdin.write(f"{what} {value}\n".encode())
+        self.proc.stdin.flush()
+        # Inhibit calls that came in meanwhile are kept; the answer to this line comes after them.
+        while (line := self.said.next(f"{what} {value}")) != f"{what} {value}":
+            self.inhibits.append(line)
+
+
 # ---- X11: the X server's IDLETIME counter ------------------------------------------------------
 
 X_LAYOUT = [((0, 0, 1280, 720), cases.cars_for(1280, 720))]
@@ -171,10 +204,11 @@ def x11_session_idle_goes_on_during_show(scratch):
     """The show holds nothing that keeps the session awake: the X server's idle time grows past
     the watch's wait while the show runs, and its own screen saver timeout still comes."""
     server = h.XServer(scratch, 1280, 720)
+    services = SessionServices(scratch)
     timeout_s = 6
     h.run(["xset", "s", str(timeout_s), "0"], env=server.env())
     reading = XIdle(server)
-    watch = start_watch(scratch, server)
+    watch = start_watch(scratch, server, env=services.env())
     pid = wait_show(watch, server, X_LAYOUT, 1)
     h.wait_for("the show's input watch", lambda: show_said(pid, watch, "watching input"))
     idle_then, _ = reading.read()
@@ -183,6 +217,36 @@ def x11_session_idle_goes_on_during_show(scratch):
     assert idle_now >= timeout_s * 1000 > idle_then >= WAIT_S * 1000, (idle_then, idle_now)
     assert pid in running_shows(watch), "the show ended by itself"
     assert said(watch, "the session sees input again") == 0
+    # Nor did GTK or WebKit ask the desktop's services to keep the session awake.
+    services.set("locked", False)
+    assert services.inhibits == [], services.inhibits
+
+
+def x11_inhibited_then_locked(scratch):
+    """The session manager's idle inhibit holds the show back until it lifts; a lock that comes
+    while the show runs ends it, and no show starts while the session stays locked."""
+    server = h.XServer(scratch, 1280, 720)
+    services = SessionServices(scratch)
+    services.set("inhibited", True)
+    watch = start_watch(scratch, server, env=services.env())
+    assert any(e.endswith("blocks: inhibited") for _, e in events(watch)), events(watch)
+    h.wait_for("the spell held back", lambda: said(watch, "not starting: inhibited") == 1)
+    assert not shows(watch)
+    services.set("inhibited", False)
+    pid = wait_show(watch, server, X_LAYOUT, 1)
+    h.wait_for("the show's input watch", lambda: show_said(pid, watch, "watching input"))
+    services.set("locked", True)
+    wait_show_ended(watch, 1)
+    assert said(watch, "blocks: locked") == 1 and said(watch, "ending the show") == 1
+    # Locked: the next spell starts nothing; unlocked, the spell after it does.
+    h.wait_for("the next spell held back", lambda: said(watch, "not starting: locked") == 1)
+    assert len(shows(watch)) == 1
+    # The user comes back and unlocks (input first, as typing a password is).
+    h.run(["xset", "s", "reset"], env=server.env())
+    h.wait_for("the input seen", lambda: said(watch, "the session sees input again") == 1)
+    services.set("locked", False)
+    wait_show(watch, server, X_LAYOUT, 2)
+    assert services.inhibits == [], services.inhibits
 
 
 def x11_waiting_costs_nothing(scratch):
@@ -270,6 +334,7 @@ CASES = {
     "idle_x11_second_watch_does_nothing": x11_second_watch_does_nothing,
     "idle_x11_full_screen_window_holds_back": x11_full_screen_window_holds_back,
     "idle_x11_session_idle_goes_on_during_show": x11_session_idle_goes_on_during_show,
+    "idle_x11_inhibited_then_locked": x11_inhibited_then_locked,
     "idle_x11_waiting_costs_nothing": x11_waiting_costs_nothing,
     "idle_sway_starts_ends_on_session_activity": sway_starts_ends_on_session_activity,
     "idle_sway_inhibited_holds_back": sway_inhibited_holds_back,
