@@ -602,8 +602,9 @@ CASES = {
 
 def all_cases():
     import daemon_case
+    import desktops
     import wayland_case
-    return CASES | daemon_case.CASES | wayland_case.CASES
+    return CASES | daemon_case.CASES | wayland_case.CASES | desktops.CASES
 
 
 def main():
