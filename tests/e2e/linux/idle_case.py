@@ -8,6 +8,7 @@ import os
 import subprocess
 import time
 
+import desktops
 import harness as h
 import run as cases
 import wayland_case
@@ -275,7 +276,7 @@ SWAY_SOURCE = "org_kde_kwin_idle"
 
 
 def sway_watch(scratch, sway, **kw):
-    sway.pointer.to(640, 360, wayland_case.WIDTH, wayland_case.HEIGHT)
+    sway.pointer_to(640, 360)
     return start_watch(scratch, sway, source=SWAY_SOURCE, **kw)
 
 
@@ -284,7 +285,8 @@ def sway_starts_ends_on_session_activity(scratch):
     watch = sway_watch(scratch, sway)
     first = wait_show(watch, sway, wayland_case.layout(), 1)
     windows = sway.windows()
-    assert [(o, f) for o, _, f in windows] == [("HEADLESS-1", True), ("HEADLESS-2", True)], windows
+    assert [(w["monitor"], w["fullscreen"]) for w in windows] == [("HEADLESS-1", True), ("HEADLESS-2", True)], \
+        windows
     h.wait_for("the show's input watch", lambda: show_said(first, watch, "watching input"))
     # A key the compositor keeps for itself, as a lock screen or a shortcut would: the seat saw
     # input, no window did.
@@ -305,7 +307,7 @@ def sway_inhibited_holds_back(scratch):
                               start_new_session=True)
     scratch.on_exit(lambda: h._stop(holder))
     assert h.Lines(holder, holder.stdout).next("the inhibitor") == "inhibiting"
-    h.wait_for("the inhibiting window mapped", lambda: sway.windows("idle-probe"))
+    h.wait_for("the inhibiting window mapped", lambda: sway.windows(app_id="idle-probe"))
     watch = sway_watch(scratch, sway)
     # The absence of a start can only be waited for: three times the wait.
     time.sleep(3 * WAIT_S)
@@ -329,6 +331,65 @@ def sway_session_idle_goes_on_during_show(scratch):
     assert pid in running_shows(watch), "the show ended by itself"
 
 
+# ---- GNOME (Mutter's idle monitor) and KDE Plasma (ext_idle_notifier_v1), headless ---------------
+
+def desktop_layout(desk):
+    return [((x, y, w, hh), cases.cars_for(w, hh)) for x, y, w, hh in desk.outputs()]
+
+
+def gnome_starts_ends_and_again(scratch):
+    """On two virtual monitors: the show after the wait, ended by a key (the shell's idle monitor
+    reports it too), and again after the next spell; the session's idle time grows during the show
+    and another client's idle watch still fires."""
+    desk = desktops.Gnome(scratch)
+    watch = start_watch(scratch, desk, source="org.gnome.Mutter.IdleMonitor")
+    layout = desktop_layout(desk)
+    first = wait_show(watch, desk, layout, 1)
+    windows = desk.wait_windows(first, count=len(layout))
+    assert all(w["fullscreen"] for w in windows), windows
+    h.wait_for("the show's input watch", lambda: show_said(first, watch, "watching input"))
+    monitor = ("org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core", "org.gnome.Mutter.IdleMonitor")
+    fired = []
+    desk.user.watch_signal("org.gnome.Mutter.IdleMonitor", "org.gnome.Mutter.IdleMonitor", "WatchFired",
+                           "/org/gnome/Mutter/IdleMonitor/Core", lambda args: fired.append(args[0]))
+    (idle_then,) = desk.call(*monitor, "GetIdletime", None, reply="(t)")
+    (mine,) = desk.call(*monitor, "AddIdleWatch", desktops.GLib.Variant("(t)", (idle_then + 3000,)), reply="(u)")
+    desktops.pump_until("another client's idle watch to fire during the show", lambda: mine in fired)
+    (idle_now,) = desk.call(*monitor, "GetIdletime", None, reply="(t)")
+    assert idle_now >= idle_then + 3000, (idle_then, idle_now)
+    assert first in running_shows(watch), "the show ended by itself"
+    desk.key("space")
+    wait_show_ended(watch, 1)
+    h.wait_for("the session's report", lambda: said(watch, "the session sees input again") == 1)
+    second = wait_show(watch, desk, layout, 2)
+    assert second != first
+
+
+def kde_starts_and_inhibited(scratch):
+    """On two outputs: a client's idle inhibitor holds the show back; once it goes, the show starts,
+    another client's idle report still comes during it, and a key ends it."""
+    desk = desktops.Kde(scratch)
+    holder = subprocess.Popen(probe("inhibit"), env=desk.env(), stdout=subprocess.PIPE, start_new_session=True)
+    scratch.on_exit(lambda: h._stop(holder))
+    assert h.Lines(holder, holder.stdout).next("the inhibitor") == "inhibiting"
+    watch = start_watch(scratch, desk, source="ext_idle_notifier_v1")
+    time.sleep(3 * WAIT_S)  # the absence of a start can only be waited for
+    assert said(watch, "the session is idle") == 0 and not shows(watch), events(watch)
+    h._stop(holder)
+    layout = desktop_layout(desk)
+    pid = wait_show(watch, desk, layout, 1)
+    assert len(desk.wait_windows(pid, count=len(layout))) == 2
+    h.wait_for("the show's input watch", lambda: show_said(pid, watch, "watching input"))
+    other = subprocess.Popen(probe("idle", "3000"), env=desk.env(), stdout=subprocess.PIPE, start_new_session=True)
+    scratch.on_exit(lambda: h._stop(other))
+    lines = h.Lines(other, other.stdout)
+    assert lines.next("the other client's idle report armed") == "armed"
+    assert lines.next("the other client's idle report") == "idle"
+    assert pid in running_shows(watch), "the show ended by itself"
+    desk.key("space")
+    wait_show_ended(watch, 1)
+
+
 CASES = {
     "idle_x11_starts_ends_and_again": x11_starts_ends_and_again,
     "idle_x11_second_watch_does_nothing": x11_second_watch_does_nothing,
@@ -339,4 +400,6 @@ CASES = {
     "idle_sway_starts_ends_on_session_activity": sway_starts_ends_on_session_activity,
     "idle_sway_inhibited_holds_back": sway_inhibited_holds_back,
     "idle_sway_session_idle_goes_on_during_show": sway_session_idle_goes_on_during_show,
+    "idle_gnome_starts_ends_and_again": gnome_starts_ends_and_again,
+    "idle_kde_starts_and_inhibited": kde_starts_and_inhibited,
 }

@@ -358,6 +358,47 @@ def hack_in_window(args_for):
     return case
 
 
+def page_drew(program):
+    return logged_somehow(program, lambda e: e.endswith("the page drew its first frame"))
+
+
+def logged_somehow(program, test):
+    try:
+        return any(test(e) for _, e in log_events(program))
+    except FileNotFoundError:
+        return False
+
+
+SIGNAL_ENDS = [  # the signal, the mode and how it is started, the mode the log names, when it is up
+    (signal.SIGTERM, ["/s"], "show", page_drew),
+    (signal.SIGINT, ["/s"], "show", page_drew),
+    (signal.SIGHUP, ["/s"], "show", page_drew),
+    (signal.SIGTERM, ["-root"], "hack", page_drew),  # what XScreenSaver sends every cycle
+    (signal.SIGTERM, ["/c"], "settings", lambda program: program.windows()),
+]
+
+
+def signals_write_the_closing_line(scratch):
+    """However a signal ends a run, it ends at once with 0, and the log's last line says which
+    signal, in the form and at the local time of every other line; nothing on standard error."""
+    server = h.XServer(scratch, 1920, 1080)
+    for number, args, mode, up in SIGNAL_ENDS:
+        name = signal.Signals(number).name
+        program = h.Program(scratch, server, args, name=f"{name}-{args[0].strip('/-')}")
+        h.wait_for(f"{args} to be up", lambda: up(program))
+        before = time.time()
+        os.kill(program.pid, number)
+        assert program.wait_exit() == 0, (name, args)
+        after = time.time()
+        events = log_events(program)
+        assert events[-1] == (mode, f"ended by {name}; ends with code 0"), (name, args, events[-3:])
+        with open(os.path.join(program.data, "TetsumadoSaver", "tetsumado.log"), encoding="utf-8") as f:
+            last = [line for line in f.read().splitlines() if f" pid {program.pid} " in line][-1]
+        stamp = time.mktime(time.strptime(last[:19], "%Y-%m-%d %H:%M:%S"))
+        assert int(before) - 1 <= stamp <= after + 1, (last, before, after)
+        assert program.output() == "", (name, args, program.output())
+
+
 def channel_top_frame_only(scratch):
     """The page's channel as the web view offers it, and what the dialog makes of each message:
     strings arrive as UTF-8; anything else, and text with no whole UTF-8 form, as empty text; a
@@ -593,6 +634,7 @@ CASES = {
     "hack_xscreensaver_window": hack_in_window(lambda w: (["-root"], {"XSCREENSAVER_WINDOW": hex(w).upper().replace("0X", "0x")})),
     "hack_window_id": hack_in_window(lambda w: (["--window-id", hex(w)], {})),
     "channel_top_frame_only": channel_top_frame_only,
+    "signals_write_the_closing_line": signals_write_the_closing_line,
     "rests_while_unseen": rests_while_unseen,
     "log_and_web_process_ends": log_and_web_process_ends,
     "pages_from_memory": pages_from_memory,
@@ -602,9 +644,10 @@ CASES = {
 
 def all_cases():
     import daemon_case
+    import desktops
     import idle_case
     import wayland_case
-    return CASES | daemon_case.CASES | wayland_case.CASES | idle_case.CASES
+    return CASES | daemon_case.CASES | wayland_case.CASES | desktops.CASES | idle_case.CASES
 
 
 def main():
