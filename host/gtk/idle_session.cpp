@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <deque>
 #include <string>
 
@@ -199,6 +200,10 @@ int runIdleProgram(const std::vector<std::string>& arguments, const idleCommand&
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
   if (failed) program = "tetsumado";
   const int code = runIdleWatch(*linuxIdleSession(settingsPath(), program), files, command);
+  if (code == 1)
+    std::fputs("tetsumado: the session offers no idle time to watch (no Wayland idle protocol, no GNOME idle "
+               "monitor, no X display)\n",
+               stderr);
   logEvent("ends with code " + std::to_string(code));
   stopLog();
   return code;
