@@ -1,7 +1,8 @@
-"""The idle watch (tetsumado --idle) in real sessions: Xvfb's idle counter and a headless sway's
-org_kde_kwin_idle. It is told a wait in seconds (--idle-seconds) so that a case waits seconds of
-real idle time, not minutes. Another client of the same session (idle_probe) holds an idle
-inhibitor, or asks for an idle report of its own."""
+"""The idle watch (tetsumado --idle) in real sessions: Xvfb's idle counter, a headless sway's
+org_kde_kwin_idle, GNOME's idle monitor and KWin's ext_idle_notifier_v1 (desktops.py starts them).
+It is told a wait in seconds (--idle-seconds) so that a case waits seconds of real idle time, not
+minutes. Another client of the same session (idle_probe) holds an idle inhibitor, or asks for an
+idle report of its own; session_stand_in.py stands in for a session manager and screen saver."""
 
 import ctypes
 import os
