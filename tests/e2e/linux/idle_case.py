@@ -391,6 +391,27 @@ def kde_starts_and_inhibited(scratch):
     wait_show_ended(watch, 1)
 
 
+# ---- installed the way each desktop starts it ---------------------------------------------------
+
+def installed_login_entry_and_unit(scratch):
+    """cmake --install (what the package holds too): an XDG autostart entry and a systemd user unit,
+    each running the watch from the installed program."""
+    stage = scratch.path("stage")
+    h.run(["cmake", "--install", os.environ["TETSUMADO_BUILD_DIR"], "--prefix", "/usr"],
+          env=os.environ | {"DESTDIR": stage})
+    with open(os.path.join(stage, "etc/xdg/autostart/tetsumado-idle.desktop")) as f:
+        entry = f.read().splitlines()
+    for line in ("[Desktop Entry]", "Type=Application", "Exec=tetsumado --idle", "TryExec=tetsumado",
+                 "NoDisplay=true"):
+        assert line in entry, (line, entry)
+    with open(os.path.join(stage, "usr/lib/systemd/user/tetsumado-idle.service")) as f:
+        unit = f.read().splitlines()
+    for line in ("ExecStart=/usr/bin/tetsumado --idle", "PartOf=graphical-session.target",
+                 "WantedBy=graphical-session.target", "Restart=on-failure"):
+        assert line in unit, (line, unit)
+    assert os.access(os.path.join(stage, "usr/bin/tetsumado"), os.X_OK)
+
+
 CASES = {
     "idle_x11_starts_ends_and_again": x11_starts_ends_and_again,
     "idle_x11_second_watch_does_nothing": x11_second_watch_does_nothing,
@@ -403,4 +424,5 @@ CASES = {
     "idle_sway_session_idle_goes_on_during_show": sway_session_idle_goes_on_during_show,
     "idle_gnome_starts_ends_and_again": gnome_starts_ends_and_again,
     "idle_kde_starts_and_inhibited": kde_starts_and_inhibited,
+    "idle_installed_login_entry_and_unit": installed_login_entry_and_unit,
 }
