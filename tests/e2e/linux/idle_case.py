@@ -6,6 +6,7 @@ idle report of its own; session_stand_in.py stands in for a session manager and 
 
 import ctypes
 import os
+import signal
 import subprocess
 import time
 
@@ -171,6 +172,33 @@ def x11_starts_ends_and_again(scratch):
     server.press_ending("shift")
     wait_show_ended(watch, 2)
     assert watch.alive(), watch.output()
+
+
+def x11_dialog_turns_it_on_and_off(scratch):
+    """Saving an idle start in the dialog starts the watch at once; saving Off ends it."""
+    folder = scratch.folder("data", "TetsumadoSaver")
+    settings = os.path.join(folder, "settings.json")
+    with open(settings, "w") as f:
+        f.write('{"dim": 0, "clock": "24", "idleStart": 7}')
+    server, dialog, _ = cases.start_dialog(scratch)
+
+    def watches():
+        return sorted({pid for pid, mode, event in all_lines(dialog) if mode == "idle"})
+
+    # The watch leaves the dialog's session: the test ends it if the case fails before it ends.
+    scratch.on_exit(lambda: [os.kill(pid, signal.SIGKILL) for pid in watches() if h.process_alive(pid)])
+    server.press_ending("Return")
+    assert dialog.wait_exit() == 0
+    h.wait_for("the watch the save started", lambda: any(
+        mode == "idle" and event == "watching the X server's IDLETIME counter for 7 min idle; blocks: none"
+        for _, mode, event in all_lines(dialog)))
+    (watch,) = watches()
+    assert h.process_alive(watch)
+    with open(settings, "w") as f:
+        f.write('{"dim": 0, "clock": "24", "idleStart": 0}')
+    h.wait_for("the watch to end", lambda: not h.process_alive(watch))
+    told = [event for pid, _, event in all_lines(dialog) if pid == watch]
+    assert told[-2:] == ["idle start was turned off", "ends with code 0"], told
 
 
 def x11_second_watch_does_nothing(scratch):
@@ -415,6 +443,7 @@ def installed_login_entry_and_unit(scratch):
 CASES = {
     "idle_x11_starts_ends_and_again": x11_starts_ends_and_again,
     "idle_x11_second_watch_does_nothing": x11_second_watch_does_nothing,
+    "idle_x11_dialog_turns_it_on_and_off": x11_dialog_turns_it_on_and_off,
     "idle_x11_full_screen_window_holds_back": x11_full_screen_window_holds_back,
     "idle_x11_session_idle_goes_on_during_show": x11_session_idle_goes_on_during_show,
     "idle_x11_inhibited_then_locked": x11_inhibited_then_locked,
