@@ -97,12 +97,15 @@ class SessionServices:
     """A private session bus with session_stand_in.py on it: the session manager's idle inhibit,
     the screen saver's lock state, and every Inhibit call anyone makes."""
 
-    def __init__(self, scratch):
-        socket = scratch.path("session-bus")
-        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={socket}",
-                                     "--print-address=1"], stdout=subprocess.PIPE, start_new_session=True)
-        scratch.on_exit(lambda: h._stop(self.bus))
-        self.address = h.Lines(self.bus, self.bus.stdout).next("the session bus").strip()
+    def __init__(self, scratch, address=None):
+        """address: a desktop's own session bus; else a private one is started."""
+        if address is None:
+            socket = scratch.path("session-bus")
+            bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={socket}",
+                                    "--print-address=1"], stdout=subprocess.PIPE, start_new_session=True)
+            scratch.on_exit(lambda: h._stop(bus))
+            address = h.Lines(bus, bus.stdout).next("the session bus").strip()
+        self.address = address
         self.proc = subprocess.Popen(["/usr/bin/python3", os.path.join(os.path.dirname(__file__), "session_stand_in.py")],
                                      env={"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
                                           "DBUS_SESSION_BUS_ADDRESS": self.address},
@@ -110,7 +113,10 @@ class SessionServices:
         scratch.on_exit(lambda: h._stop(self.proc))
         self.said = h.Lines(self.proc, self.proc.stdout)
         self.inhibits = []
-        assert self.said.next("the stand-in services") == "ready"
+        self.served = []
+        while (line := self.said.next("the stand-in services")) != "ready":
+            if line.startswith("serving "):
+                self.served.append(line.split()[1])
 
     def env(self):
         return {"DBUS_SESSION_BUS_ADDRESS": self.address}
@@ -394,6 +400,22 @@ def gnome_starts_ends_and_again(scratch):
     assert second != first
 
 
+def gnome_session_manager_inhibit_holds_back(scratch):
+    """GNOME without its session manager here: a stand-in answers the shell's session bus as
+    org.gnome.SessionManager does; its idle inhibit holds the show back until it lifts."""
+    desk = desktops.Gnome(scratch)
+    services = SessionServices(scratch, address=desk.env()["DBUS_SESSION_BUS_ADDRESS"])
+    assert "org.gnome.SessionManager" in services.served, services.served
+    services.set("inhibited", True)
+    watch = start_watch(scratch, desk, source="org.gnome.Mutter.IdleMonitor")
+    assert any(e.endswith("blocks: inhibited") for _, e in events(watch)), events(watch)
+    h.wait_for("the spell held back", lambda: said(watch, "not starting: inhibited") == 1)
+    assert not shows(watch)
+    services.set("inhibited", False)
+    wait_show(watch, desk, desktop_layout(desk), 1)
+    assert services.inhibits == [], services.inhibits
+
+
 def kde_starts_and_inhibited(scratch):
     """On two outputs: a client's idle inhibitor holds the show back; once it goes, the show starts,
     another client's idle report still comes during it, and a key ends it."""
@@ -452,6 +474,7 @@ CASES = {
     "idle_sway_inhibited_holds_back": sway_inhibited_holds_back,
     "idle_sway_session_idle_goes_on_during_show": sway_session_idle_goes_on_during_show,
     "idle_gnome_starts_ends_and_again": gnome_starts_ends_and_again,
+    "idle_gnome_session_manager_inhibit_holds_back": gnome_session_manager_inhibit_holds_back,
     "idle_kde_starts_and_inhibited": kde_starts_and_inhibited,
     "idle_installed_login_entry_and_unit": installed_login_entry_and_unit,
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Stands in for a desktop's session services on a private session bus, for the idle watch's
 tests: org.gnome.SessionManager (its idle inhibit flag), org.freedesktop.ScreenSaver (its lock
-state, and Inhibit) and the portal's Inhibit. Prints "ready", then one line per Inhibit call any
-program makes ("inhibit NAME"); reads "inhibited on|off" and "locked on|off" on standard input and
+state, and Inhibit) and the portal's Inhibit. Prints which names it serves (a name the desktop
+already owns stays the desktop's), "ready", then one line per Inhibit call any program makes ("inhibit NAME"); reads "inhibited on|off" and "locked on|off" on standard input and
 answers and signals from then on as a desktop would. Debian's python3-gi, so /usr/bin/python3."""
 
 import sys
@@ -59,7 +59,8 @@ def main():
         bus.register_object(path, node.lookup_interface(interface), call)
         reply = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
                               GLib.Variant("(su)", (name, 4)), None, Gio.DBusCallFlags.NONE, -1)
-        assert reply.unpack()[0] == 1, name
+        # A name the desktop itself owns stays the desktop's.
+        say(f"{'serving' if reply.unpack()[0] == 1 else 'left to the desktop'} {name}")
     say("ready")
 
     def command(channel, condition):
