@@ -1,6 +1,6 @@
 # Installing the Linux build: the program on the PATH, the XScreenSaver hack and its options
 # file where the daemon looks, a desktop entry for the other screen-saver daemons, a settings
-# launcher and the icon. CPack turns the same rules into a Debian package.
+# launcher, the idle watch's autostart entry and systemd user unit, and the icon. CPack turns the same rules into a Debian package.
 if(NOT TARGET tetsumado)
   return()
 endif()
@@ -38,6 +38,19 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/screensavers/tetsumado.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/tetsumado-settings.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The idle watch, started at login by every desktop that follows XDG autostart (it ends at once
+# while the idle start is off), or as a systemd user unit where the session is started that way.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/tetsumado-idle.desktop
+  DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/xdg/autostart)
+set(unit_source ${CMAKE_SOURCE_DIR}/resources/linux/tetsumado-idle.service.in)
+set(unit_made ${CMAKE_BINARY_DIR}/packaging/tetsumado-idle.service)
+install(CODE "
+  file(READ \"${unit_source}\" unit)
+  string(REPLACE \"@PROGRAM@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tetsumado\" unit \"\${unit}\")
+  file(WRITE \"${unit_made}\" \"\${unit}\")
+")
+# systemd reads user units from lib/systemd/user below the prefix, never from a multiarch folder.
+install(FILES ${unit_made} DESTINATION lib/systemd/user)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/linux/tetsumado.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 

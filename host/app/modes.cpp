@@ -242,7 +242,7 @@ void runConfig(platform& host, storage& files, const hostPages& pages, windowHan
   // The settings page's preview frame loads the train page beside it.
   files.writeAsset(trainPageName, pages.Train);
   const auto page = files.writeAsset(settingsPageName, pages.Settings);
-  size extent = dialogSize(host.systemDpi());
+  size extent = dialogSize(host.systemDpi(), addedDialogRows(), dialogRowHeight());
   const std::optional<rect> ownerRect = owner != 0 ? host.windowRect(owner) : std::nullopt;
   const rect work = host.workArea(ownerRect ? owner : 0);
   // Never larger than the work area: on a small screen the page scrolls rather than lose an edge.
@@ -261,7 +261,7 @@ void runConfig(platform& host, storage& files, const hostPages& pages, windowHan
                                                  .FollowsParentSize = false});
   host.bringToFront(dialog);
   host.darkCaption(dialog);
-  const std::string address = pageURL(page, settingsPageName, files.loadSettings().query());
+  const std::string address = pageURL(page, settingsPageName, dialogQuery(files.loadSettings()));
   // An empty dialog helps nobody: without a view it says why, then ends as a closed dialog does.
   const auto progress = std::make_shared<dialogProgress>();
   progress->View = std::make_shared<windowView>(

@@ -16,6 +16,11 @@ struct logState {
   std::string Mode;
   logOutlet* Out = nullptr;
   bool Written = false;
+  void (*Told)(const fs::path&, std::string_view, std::uint64_t) = nullptr;
+
+  void tell() {
+    if (Told) Told(Out ? File : fs::path(), Mode, Out ? Out->processId() : 0);
+  }
 };
 
 logState& state() {
@@ -65,6 +70,7 @@ void startLog(const fs::path& file, std::string_view mode, logOutlet& out) {
   log.Mode = mode;
   log.Out = &out;
   log.Written = false;
+  log.tell();
 }
 
 void stopLog() {
@@ -73,6 +79,14 @@ void stopLog() {
   log.File.clear();
   log.Out = nullptr;
   log.Written = false;
+  log.tell();
+}
+
+void watchLogTarget(void (*told)(const fs::path&, std::string_view, std::uint64_t)) {
+  logState& log = state();
+  const std::lock_guard hold(log.Lock);
+  log.Told = told;
+  log.tell();
 }
 
 void logEvent(std::string_view event) {

@@ -43,6 +43,9 @@ void startLog(const std::filesystem::path& file, std::string_view mode, logOutle
 void stopLog();
 // The log's file once a line has reached it; empty while none has (then there is nothing to send).
 std::filesystem::path writtenLogFile();
+// told(file, mode, process id) now and whenever they change (file empty once the log stops), under
+// the log's lock: for a signal handler's copy of what its line needs.
+void watchLogTarget(void (*told)(const std::filesystem::path& file, std::string_view mode, std::uint64_t pid));
 // Writes one event with the local time and the process id; nothing before startLog.
 void logEvent(std::string_view event);
 

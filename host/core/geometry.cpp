@@ -77,10 +77,11 @@ int carsPerMonitor(const rect& monitor) {
   return panelsAcross(monitor, mostPanelsPerMonitor);
 }
 
-size dialogSize(std::uint32_t dpi) {
+size dialogSize(std::uint32_t dpi, std::uint32_t addedRows, std::uint32_t rowHeight) {
   if (dpi == 0) dpi = 96;
   // 64-bit so that no DPI a system can report overflows the product.
-  return {std::uint32_t(std::uint64_t{dpi} * 600 / 96), std::uint32_t(std::uint64_t{dpi} * 840 / 96)};
+  const std::uint64_t height = 840 + std::uint64_t{addedRows} * rowHeight;
+  return {std::uint32_t(std::uint64_t{dpi} * 600 / 96), std::uint32_t(std::uint64_t{dpi} * height / 96)};
 }
 
 namespace {

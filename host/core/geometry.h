@@ -65,8 +65,9 @@ struct size {
   bool operator==(const size&) const = default;
 };
 
-// The settings dialog's outer size: 600 x 840 at 96 DPI, scaled down-rounding; 0 DPI counts as 96.
-size dialogSize(std::uint32_t dpi);
+// The settings dialog's outer size: 600 x 840 at 96 DPI with the rows every dialog shows, each added
+// row rowHeight taller, scaled down-rounding; 0 DPI counts as 96.
+size dialogSize(std::uint32_t dpi, std::uint32_t addedRows = 0, std::uint32_t rowHeight = 0);
 
 // Top-left of a width x height dialog: centred over the owner's rectangle (none, or one centred on
 // 0, 0, means the work area's centre), then pushed inside the work area, left and top edges last.

@@ -40,6 +40,7 @@ std::vector<settingRow> readTable() {
       row.Choices = described.at("choices").get<std::vector<std::string>>();
       if (row.Choices.empty() || described.at("default") != row.Choices.front()) std::abort();
     }
+    row.LinuxDialogOnly = described.value("dialog", "") == "linux";
     rows.push_back(std::move(row));
   }
   return rows;
@@ -85,6 +86,23 @@ settings withFlags(settings saved, const queryValues& flags) {
   }
   saved.clean();
   return saved;
+}
+
+std::uint32_t addedDialogRows(bool linux) {
+  if (!linux) return 0;
+  return static_cast<std::uint32_t>(std::count_if(settingsTable().begin(), settingsTable().end(),
+                                                  [](const settingRow& row) { return row.LinuxDialogOnly; }));
+}
+
+std::uint32_t dialogRowHeight() {
+  static const std::uint32_t height = json::parse(settingsTableText).at("dialogRowHeight").get<std::uint32_t>();
+  return height;
+}
+
+queryValues dialogQuery(const settings& saved, bool linux) {
+  queryValues values = saved.query();
+  if (linux) values["rows"].push_back("linux");
+  return values;
 }
 
 void settings::clean() {

@@ -19,6 +19,7 @@ using queryValues = std::map<std::string, std::vector<std::string>>;
 struct settings {
   std::int64_t Dim = 0;      // percent darker, 0 to 80 once clean
   std::string Clock = "24";  // "24" or "12" once clean
+  std::int64_t Idle = 0;     // minutes before the show starts by itself (Linux), 0 never; 0 to 120
 
   void clean();
   queryValues query() const;
@@ -31,6 +32,7 @@ using settingField = std::variant<std::int64_t settings::*, std::string settings
 inline constexpr std::pair<std::string_view, settingField> settingFields[] = {
     {"dim", &settings::Dim},
     {"clock", &settings::Clock},
+    {"idle", &settings::Idle},
 };
 
 // A row of the table: what the setting is and how each reader spells it.
@@ -43,10 +45,25 @@ struct settingRow {
   // A number is whole, Min to Max; a choice is one of Choices, the first the default.
   std::int64_t Min = 0, Max = 0, Default = 0;
   std::vector<std::string> Choices;
+  // Shown only in the Linux settings dialog (the table's "dialog": "linux"); every build keeps it.
+  bool LinuxDialogOnly = false;
 };
 
 // The rows, in the order settings.json lists them.
 const std::vector<settingRow>& settingsTable();
+
+// Whether this build's settings dialog shows the rows only the Linux dialog shows.
+#ifdef _WIN32
+inline constexpr bool linuxDialog = false;
+#else
+inline constexpr bool linuxDialog = true;
+#endif
+// How many rows this build's dialog shows beyond those every dialog shows, and the pixels (at 96
+// DPI) each one adds to the dialog's height.
+std::uint32_t addedDialogRows(bool linux = linuxDialog);
+std::uint32_t dialogRowHeight();
+// The settings page's query: the settings, and rows=linux where the dialog shows those rows.
+queryValues dialogQuery(const settings& saved, bool linux = linuxDialog);
 
 // A setting given as text (a query value, a flag). A number is the whole text read as a number,
 // blanks around it allowed, as a browser converts text to a number (35abc and the empty text are

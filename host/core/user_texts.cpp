@@ -5,6 +5,7 @@ namespace tetsumado {
 std::string linuxUsage() {
   return R"(Usage: tetsumado [/s | /c | /p WINDOW]
        tetsumado --root | --window-id WINDOW | --window  [--dim N] [--clock 12|24]
+       tetsumado --idle [--idle-minutes N | --idle-seconds S]
        tetsumado --help | --version
 
 Kiriwa Line Tetsumado: every monitor shows one car's passenger information display.
@@ -13,6 +14,13 @@ Kiriwa Line Tetsumado: every monitor shows one car's passenger information displ
   /c                the settings dialog (brightness and clock format)
   /p WINDOW         the show drawn inside the X window WINDOW
   (nothing)         the settings dialog, as on Windows
+
+Starting by itself (the settings dialog's "Start after" turns it on at login):
+  --idle            stay in the background and run the show once the session has been idle for
+                    the saved minutes; input the session sees ends it; off when the setting is 0.
+                    One watch per session: a second one exits at once.
+  --idle-minutes N  with --idle: wait N minutes (0 to 120) instead of the saved setting
+  --idle-seconds S  with --idle: wait S seconds (1 to 7200), for trying it out
 
 XScreenSaver hack options (one or two dashes):
   --root            draw over the root window, or into $XSCREENSAVER_WINDOW

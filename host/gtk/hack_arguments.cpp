@@ -50,6 +50,7 @@ commandRequest decideRequest(const std::vector<std::string>& args) {
     const std::string_view name = *optionName(arg, value);
     if (name == "help") return commandRequest::help;
     if (name == "version") return commandRequest::version;
+    if (name == "idle" || name == "idle-seconds") continue;  // the idle watch reads these itself
     // "--s" or "--c:123" still read as the Windows forms do.
     const bool windowsForm = name.size() == 1 || (name.size() > 1 && (name[1] == ':' || name[1] == ' '));
     if (!isHackOption(name) && !windowsForm) return commandRequest::unknownOption;

@@ -1,12 +1,14 @@
 #include "linux_storage.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
 
 #include "embedded_pages.h"
+#include "event_log.h"
 
 namespace tetsumado {
 
@@ -72,6 +74,34 @@ bool linuxStorage::appendWhole(const std::filesystem::path& file, std::string_vi
 
 std::uint64_t linuxStorage::processId() {
   return static_cast<std::uint64_t>(getpid());
+}
+
+saveOutcome linuxStorage::saveSettings(const settings& value) {
+  const saveOutcome outcome = folderStorage::saveSettings(value);
+  if (!outcome.Saved || value.Idle <= 0) return outcome;
+  std::error_code failed;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) return outcome;
+  // Twice forked, in a session of its own and holding none of the dialog's files, so that it
+  // outlives the dialog and nobody has to wait for it.
+  const pid_t child = fork();
+  if (child == 0) {
+    if (fork() == 0) {
+      setsid();
+      for (int fd = 3; fd < 1024; ++fd) close(fd);
+      const int null = open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      execl(program.c_str(), program.c_str(), "--idle", static_cast<char*>(nullptr));
+    }
+    _exit(0);
+  }
+  if (child > 0) waitpid(child, nullptr, 0);
+  logEvent(child > 0 ? "the idle watch was started" : "cannot start the idle watch");
+  return outcome;
 }
 
 }  // namespace gtk

@@ -1,6 +1,5 @@
 // The Linux entry: the Windows command-line forms, plus the XScreenSaver conventions.
 #include <gtk/gtk.h>
-#include <signal.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -17,29 +16,18 @@
 #include "gtk_platform.h"
 #include "hack_arguments.h"
 #include "hack_scene.h"
+#include "idle_session.h"
+#include "idle_start.h"
 #include "host_window.h"
 #include "life.h"
 #include "linux_storage.h"
 #include "page_address.h"
+#include "signal_end.h"
 #include "user_texts.h"
 #include "web_view.h"
 #include "x_session.h"
 
 namespace {
-
-// XScreenSaver ends a hack with SIGTERM every cycle: go at once, quietly, with nothing torn down
-// but the pages' fallback folder, if there is one.
-void endQuietly(int) {
-  tetsumado::gtk::removeFallbackPages();
-  _exit(0);
-}
-
-void installSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = endQuietly;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-}
 
 // Answers --help, --version and unknown two-dash options; the exit code, or nothing to go on.
 std::optional<int> answerRequest(const std::vector<std::string>& args) {
@@ -158,7 +146,16 @@ int main(int argc, char** argv) {
     return *answered;
   }
   gtk::prepareThreads();
-  installSignalHandlers();
+  gtk::endOnSignals();
+  if (const idleCommand idle = readIdleCommand(args); idle.Asked) {
+    if (!idle.Readable) {
+      std::fputs(linuxUsage().c_str(), stderr);
+      return 2;
+    }
+    const int code = gtk::runIdleProgram(args, idle);
+    std::fflush(nullptr);
+    _exit(code);
+  }
 
   const char* environmentWindow = std::getenv("XSCREENSAVER_WINDOW");
   gtkSystem system(

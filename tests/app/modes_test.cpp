@@ -192,7 +192,7 @@ TEST(MemoryPages, OpenByTheMemorySchemeInEveryMode) {
   dialog.Saved = {35, "12"};
   runConfig(dialog, dialog, pages, 0);
   EXPECT_THAT(full.Addresses, ElementsAre("tetsumado-page:///tetsumado.html?cars=1&carset=1&seat=0"));
-  EXPECT_THAT(dialog.Addresses, ElementsAre("tetsumado-page:///settings.html?clock=12&dim=35"));
+  EXPECT_THAT(dialog.Addresses, ElementsAre("tetsumado-page:///settings.html?clock=12&dim=35&rows=linux"));
 }
 
 TEST(Preview, FillsTheParentWithOneCarAndWatchesItBeforeTheView) {
@@ -245,10 +245,11 @@ TEST(Dialog, OpensCentredOverItsOwnerAndDisablesIt) {
                                       "systemDpi", "windowRect 1234", "workArea 1234", "createWindow 101",
                                       "bringToFront 101", "darkCaption 101", "loadSettings",
                                       "newView 101 for the dialog", "focusView 101", "loop"));
-  // 600 x 840 centred on 500, 400, then pushed down to the work area's top. Made with its owner,
+  // The Linux dialog (these tests run on the Linux build): 600 x 840 and one 69-pixel row more, the
+  // idle start's, centred on 500, 400, then pushed down to the work area's top. Made with its owner,
   // which the platform disables while the dialog is up and gives the foreground back to at quit.
-  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({200, 0, 800, 840}, 1234)));
-  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/settings.html?clock=12&dim=35"));
+  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({200, 0, 800, 909}, 1234)));
+  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/settings.html?clock=12&dim=35&rows=linux"));
 }
 
 TEST(Dialog, WithoutOwnerCentresOnThePrimaryWorkAreaAtTheSystemDpi) {
@@ -259,8 +260,9 @@ TEST(Dialog, WithoutOwnerCentresOnThePrimaryWorkAreaAtTheSystemDpi) {
   EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("Owner"))));
   EXPECT_THAT(host.Calls, ::testing::Not(::testing::Contains(::testing::HasSubstr("disableWindow"))));
   EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
-  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({1470, 450, 2370, 1710}, 0)));
-  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/settings.html"));
+  // 900 x 1363.5, rounded down.
+  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({1470, 399, 2370, 1762}, 0)));
+  EXPECT_THAT(host.Addresses, ElementsAre("file:///data/settings.html?rows=linux"));
 }
 
 TEST(Dialog, AnOwnerThatIsNoWindowFallsBackToThePrimaryWorkAreaButStaysOwner) {
@@ -268,7 +270,7 @@ TEST(Dialog, AnOwnerThatIsNoWindowFallsBackToThePrimaryWorkAreaButStaysOwner) {
   host.WorkAreas[0] = {0, 0, 1920, 1080};
   runConfig(host, host, pages, 999);
   EXPECT_THAT(host.Calls, ::testing::Contains("workArea 0"));
-  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({660, 120, 1260, 960}, 999)));
+  EXPECT_THAT(host.Created, ElementsAre(settingsDialog({660, 86, 1260, 995}, 999)));
   // Still its owner, so the platform disables it while the dialog is up.
   ASSERT_EQ(host.Created.size(), 1u);
   EXPECT_EQ(host.Created[0].Parent, 999u);

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, openSettings, goSettings, posted } from './settings-harness.js';
 
-const SAVE_DEFAULT = '{"action":"save","dim":0,"clock":"24"}';
+const SAVE_DEFAULT = '{"action":"save","dim":0,"clock":"24","idleStart":0}';
 const CANCEL = '{"action":"cancel"}';
 
 const chromium = useBrowser();
@@ -54,7 +54,7 @@ test('the form shows the options of its address, and saves them as they came', a
       query,
     );
     await page.click('#ok');
-    assert.deepEqual(await posted(page), [{ type: 'string', value: `{"action":"save","dim":${dim},"clock":"${clock}"}` }], query);
+    assert.deepEqual(await posted(page), [{ type: 'string', value: `{"action":"save","dim":${dim},"clock":"${clock}","idleStart":0}` }], query);
   }
   assert.deepEqual(page.errors, []);
   await page.context().close();
@@ -94,7 +94,7 @@ test('nothing is sent at load or while the controls change; a save carries the v
   await page.keyboard.press('Tab');
   assert.deepEqual(await posted(page), []);
   await page.click('#ok');
-  assert.deepEqual(await posted(page), [{ type: 'string', value: '{"action":"save","dim":75,"clock":"12"}' }]);
+  assert.deepEqual(await posted(page), [{ type: 'string', value: '{"action":"save","dim":75,"clock":"12","idleStart":0}' }]);
   await page.context().close();
 });
 
@@ -103,7 +103,7 @@ test('a dim with a fraction shows as it is and saves as a whole percent', async 
   const { label, opacity } = await shown(page);
   assert.deepEqual({ label, opacity }, { label: '87.5%', opacity: '0.125' });
   await page.click('#ok');
-  assert.deepEqual(await posted(page), [{ type: 'string', value: '{"action":"save","dim":13,"clock":"24"}' }]);
+  assert.deepEqual(await posted(page), [{ type: 'string', value: '{"action":"save","dim":13,"clock":"24","idleStart":0}' }]);
   await page.context().close();
 });
 
@@ -136,7 +136,7 @@ test('the form says what it does, in its own words', async () => {
       title: document.title,
       name: text('#t .name'),
       sub: text('#t .sub'),
-      rows: [...document.querySelectorAll('.row .lbl')].map((l) => [l.firstChild.textContent.trim(), l.querySelector('small').textContent]),
+      rows: [...document.querySelectorAll('.row:not([hidden]) .lbl')].map((l) => [l.firstChild.textContent.trim(), l.querySelector('small').textContent]),
       clock: [...document.querySelectorAll('#clk button')].map((b) => `${b.value}:${b.textContent}`),
       lead: text('#note strong'),
       note: text('#note p'),
@@ -161,5 +161,15 @@ test('the form says what it does, in its own words', async () => {
     caption: 'Preview',
     footer: ['cancel:Cancel', 'ok:Save'],
   });
+  // The Linux dialog's own row, after the others.
+  await goSettings(page, 'rows=linux');
+  const linuxRows = await page.evaluate(() =>
+    [...document.querySelectorAll('.row:not([hidden]) .lbl')].map((l) => [l.firstChild.textContent.trim(), l.querySelector('small').textContent]),
+  );
+  assert.deepEqual(linuxRows, [
+    ['Brightness', 'Dims all screens'],
+    ['Clock', 'Time in the top right'],
+    ['Start after', 'Idle time before the show starts'],
+  ]);
   await page.context().close();
 });

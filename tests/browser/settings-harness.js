@@ -5,6 +5,7 @@
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { PAGES_DIR, newContext } from './harness.js';
+import TABLE from '../../host/core/settings_table.json' with { type: 'json' };
 
 export { launch, useBrowser } from './harness.js';
 
@@ -12,6 +13,11 @@ export const SETTINGS_PAGE = join(PAGES_DIR, 'settings.html');
 
 // The client area of the settings dialog at 96 DPI (600 x 840 outside, caption and border included).
 export const DIALOG = { width: 584, height: 801 };
+// The Linux dialog's: taller by one form row for each row only it shows, as the host makes it.
+export const LINUX_DIALOG = {
+  width: DIALOG.width,
+  height: DIALOG.height + TABLE.dialogRowHeight * TABLE.settings.filter((row) => row.dialog === 'linux').length,
+};
 
 export function settingsUrl(query = '') {
   return pathToFileURL(SETTINGS_PAGE).href + (query ? `?${query}` : '');

@@ -7,7 +7,7 @@ import { useBrowser, openSettings, goSettings, posted } from './settings-harness
 
 const ORDER = ['br', '24', '12', 'cancel', 'ok'];
 const CANCEL = '{"action":"cancel"}';
-const save = (dim, clock) => `{"action":"save","dim":${dim},"clock":"${clock}"}`;
+const save = (dim, clock) => `{"action":"save","dim":${dim},"clock":"${clock}","idleStart":0}`;
 
 let page;
 useBrowser(async (browser) => {

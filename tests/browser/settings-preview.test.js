@@ -4,7 +4,9 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, openSettings, goSettings, previewFrame, posted, DIALOG } from './settings-harness.js';
+import { useBrowser, openSettings, goSettings, previewFrame, posted, DIALOG, LINUX_DIALOG } from './settings-harness.js';
+
+const WINDOWS_DIALOG = DIALOG;
 
 const chromium = useBrowser();
 
@@ -130,43 +132,72 @@ test('the pointer passes through the preview, and clicking it moves no focus', a
   await page.context().close();
 });
 
-test('at the dialog size everything fits above the footer, and the page never scrolls', async () => {
-  const page = await openSettings(chromium.browser, { viewport: DIALOG });
-  const got = await page.evaluate(() => {
-    const r = (sel) => document.querySelector(sel).getBoundingClientRect();
-    const footer = r('footer');
-    const cancel = r('#cancel');
-    const ok = r('#ok');
-    return {
-      header: r('#hd').height,
-      captionBottom: r('#cap').bottom,
-      footer: { top: footer.top, bottom: footer.bottom, left: footer.left, width: footer.width },
-      buttons: [...document.querySelectorAll('footer button')].map((b) => b.textContent),
-      gap: ok.left - cancel.right,
-      widths: [cancel.width, ok.width],
-      right: innerWidth - ok.right,
-      size: [innerWidth, innerHeight],
-      scroll: document.scrollingElement.scrollHeight,
-      title: document.title,
-      lang: document.documentElement.lang,
-    };
-  });
-  assert.equal(got.header, 84);
-  assert.ok(got.captionBottom <= got.footer.top, `caption ends at ${got.captionBottom}, footer starts at ${got.footer.top}`);
-  assert.deepEqual(got.footer, { top: got.footer.top, bottom: DIALOG.height, left: 0, width: DIALOG.width });
-  assert.deepEqual(got.buttons, ['Cancel', 'Save']);
-  assert.equal(got.gap, 10);
-  // At least 84 px inside the padding (2 x 14) and the border (2 x 1).
-  for (const w of got.widths) assert.ok(w >= 84 + 28 + 2, `button ${w} wide`);
-  assert.equal(got.right, 22);
-  assert.equal(got.scroll, DIALOG.height);
-  assert.equal(got.title, 'Kiriwa Line Tetsumado Saver');
-  assert.equal(got.lang, 'en');
+test('at each dialog\'s size everything fits above the footer, and the page never scrolls', async () => {
+  // The Windows dialog, and the Linux one with its added rows, as tall as the host makes it.
+  for (const [query, DIALOG] of [['', WINDOWS_DIALOG], ['rows=linux&idle=15', LINUX_DIALOG]]) {
+    const page = await openSettings(chromium.browser, { query, viewport: DIALOG });
+    const got = await page.evaluate(() => {
+      const r = (sel) => document.querySelector(sel).getBoundingClientRect();
+      const footer = r('footer');
+      const cancel = r('#cancel');
+      const ok = r('#ok');
+      return {
+        header: r('#hd').height,
+        captionBottom: r('#cap').bottom,
+        footer: { top: footer.top, bottom: footer.bottom, left: footer.left, width: footer.width },
+        buttons: [...document.querySelectorAll('footer button')].map((b) => b.textContent),
+        gap: ok.left - cancel.right,
+        widths: [cancel.width, ok.width],
+        right: innerWidth - ok.right,
+        size: [innerWidth, innerHeight],
+        scroll: document.scrollingElement.scrollHeight,
+        title: document.title,
+        lang: document.documentElement.lang,
+      };
+    });
+    assert.equal(got.header, 84);
+    assert.ok(got.captionBottom <= got.footer.top, `caption ends at ${got.captionBottom}, footer starts at ${got.footer.top}`);
+    assert.deepEqual(got.footer, { top: got.footer.top, bottom: DIALOG.height, left: 0, width: DIALOG.width });
+    assert.deepEqual(got.buttons, ['Cancel', 'Save']);
+    assert.equal(got.gap, 10);
+    // At least 84 px inside the padding (2 x 14) and the border (2 x 1).
+    for (const w of got.widths) assert.ok(w >= 84 + 28 + 2, `button ${w} wide`);
+    assert.equal(got.right, 22);
+    assert.equal(got.scroll, DIALOG.height, query);
+    assert.equal(got.title, 'Kiriwa Line Tetsumado Saver');
+    assert.equal(got.lang, 'en');
 
-  await page.mouse.move(200, 400);
-  await page.mouse.wheel(0, 600);
+    await page.mouse.move(200, 400);
+    await page.mouse.wheel(0, 600);
+    await page.keyboard.press('End');
+    await page.keyboard.press('Space');
+    assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, document.scrollingElement.scrollTop]), [0, 0, 0]);
+    await page.context().close();
+  }
+});
+
+test('the idle start row shows only where the host names it, and every dialog saves its value', async () => {
+  for (const [query, shown, saved] of [
+    ['idle=15', false, 15],
+    ['rows=linux', true, 0],
+    ['rows=linux&idle=45', true, 45],
+    ['rows=windows&idle=7', false, 7],
+  ]) {
+    const page = await openSettings(chromium.browser, { query, viewport: LINUX_DIALOG });
+    const row = page.locator('.row[data-dialog="linux"]');
+    assert.equal(await row.isVisible(), shown, query);
+    assert.equal(await page.locator('#idlev').textContent(), saved === 0 ? 'Off' : `${saved} min`, query);
+    await page.keyboard.press('Enter');
+    assert.equal(JSON.parse((await posted(page)).at(-1).value).idleStart, saved, query);
+    await page.context().close();
+  }
+  const page = await openSettings(chromium.browser, { query: 'rows=linux&idle=2', viewport: LINUX_DIALOG });
+  await page.focus('#idle');
+  for (const key of ['ArrowLeft', 'ArrowLeft']) await page.keyboard.press(key);
+  assert.equal(await page.locator('#idlev').textContent(), 'Off');
   await page.keyboard.press('End');
-  await page.keyboard.press('Space');
-  assert.deepEqual(await page.evaluate(() => [scrollX, scrollY, document.scrollingElement.scrollTop]), [0, 0, 0]);
+  assert.equal(await page.locator('#idlev').textContent(), '120 min');
+  await page.keyboard.press('Enter');
+  assert.equal(JSON.parse((await posted(page)).at(-1).value).idleStart, 120);
   await page.context().close();
 });

@@ -185,7 +185,7 @@ TEST_F(DataFolder, LoadsDefaultsWithoutAFile) {
 
 TEST_F(DataFolder, SavesAndLoadsTheSettings) {
   EXPECT_EQ(saveSettingsGivingReason({95, "12"}), "");
-  EXPECT_EQ(readAll(settingsPath()), "{\n  \"dim\": 80,\n  \"clock\": \"12\"\n}");
+  EXPECT_EQ(readAll(settingsPath()), "{\n  \"dim\": 80,\n  \"clock\": \"12\",\n  \"idleStart\": 0\n}");
   EXPECT_EQ(loadSettings(), (settings{80, "12"}));
   EXPECT_EQ(saveSettingsGivingReason({10, "24"}), "");
   EXPECT_EQ(loadSettings(), (settings{10, "24"}));

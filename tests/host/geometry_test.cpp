@@ -78,6 +78,13 @@ TEST(DialogSize, ScalesWithTheDpi) {
   EXPECT_EQ(dialogSize(97), (size{606, 848}));  // 606.25 and 848.75 round down
 }
 
+TEST(DialogSize, EachAddedRowMakesItTallerByTheRowScaled) {
+  EXPECT_EQ(dialogSize(96, 1, 69), (size{600, 909}));
+  EXPECT_EQ(dialogSize(96, 2, 69), (size{600, 978}));
+  EXPECT_EQ(dialogSize(144, 1, 69), (size{900, 1363}));  // 1363.5 rounds down
+  EXPECT_EQ(dialogSize(0, 0, 69), (size{600, 840}));
+}
+
 TEST(PlaceOver, CentresOverTheOwnerAndStaysInsideTheWorkArea) {
   const rect work{0, 0, 1920, 1040};
   const struct {

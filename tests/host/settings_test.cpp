@@ -112,15 +112,27 @@ TEST(SettingsQuery, CarriesOnlyWhatIsNotDefault) {
   EXPECT_EQ((settings{5, "12"}.query()), (queryValues{{"clock", {"12"}}, {"dim", {"5"}}}));
 }
 
+TEST(DialogRows, TheLinuxDialogAddsItsRowsAndNamesThemInTheQuery) {
+  EXPECT_EQ(addedDialogRows(false), 0u);
+  EXPECT_EQ(addedDialogRows(true), 1u);  // the idle start
+  EXPECT_EQ(dialogRowHeight(), 69u);
+  EXPECT_EQ(dialogQuery({20, "24", 5}, false), (queryValues{{"dim", {"20"}}, {"idle", {"5"}}}));
+  EXPECT_EQ(dialogQuery({0, "24", 0}, true), (queryValues{{"rows", {"linux"}}}));
+  EXPECT_EQ(dialogQuery({0, "12", 0}, true), (queryValues{{"clock", {"12"}}, {"rows", {"linux"}}}));
+  for (const settingRow& row : settingsTable()) EXPECT_EQ(row.LinuxDialogOnly, row.Name == "idle") << row.Name;
+}
+
 TEST(SettingsFileBytes, IsTheExactSavedForm) {
-  EXPECT_EQ(settingsFileBytes({20, "12"}), "{\n  \"dim\": 20,\n  \"clock\": \"12\"\n}");
-  EXPECT_EQ(settingsFileBytes({0, "24"}), "{\n  \"dim\": 0,\n  \"clock\": \"24\"\n}");
-  EXPECT_EQ(settingsFileBytes({-7, "weird\"text"}), "{\n  \"dim\": 0,\n  \"clock\": \"24\"\n}");
-  EXPECT_EQ(settingsFileBytes({300, "12"}), "{\n  \"dim\": 80,\n  \"clock\": \"12\"\n}");
+  EXPECT_EQ(settingsFileBytes({20, "12"}), "{\n  \"dim\": 20,\n  \"clock\": \"12\",\n  \"idleStart\": 0\n}");
+  EXPECT_EQ(settingsFileBytes({0, "24"}), "{\n  \"dim\": 0,\n  \"clock\": \"24\",\n  \"idleStart\": 0\n}");
+  EXPECT_EQ(settingsFileBytes({-7, "weird\"text"}), "{\n  \"dim\": 0,\n  \"clock\": \"24\",\n  \"idleStart\": 0\n}");
+  EXPECT_EQ(settingsFileBytes({300, "12"}), "{\n  \"dim\": 80,\n  \"clock\": \"12\",\n  \"idleStart\": 0\n}");
+  EXPECT_EQ(settingsFileBytes({0, "24", 15}), "{\n  \"dim\": 0,\n  \"clock\": \"24\",\n  \"idleStart\": 15\n}");
+  EXPECT_EQ(settingsFileBytes({0, "24", 121}), "{\n  \"dim\": 0,\n  \"clock\": \"24\",\n  \"idleStart\": 120\n}");
 }
 
 TEST(SettingsFileBytes, ReadsBackAsTheSameRecord) {
-  for (const settings& s : {settings{0, "24"}, settings{80, "12"}, settings{37, "24"}})
+  for (const settings& s : {settings{0, "24"}, settings{80, "12"}, settings{37, "24"}, settings{0, "24", 120}})
     EXPECT_EQ(decodeSettings(settingsFileBytes(s)), s);
 }
 

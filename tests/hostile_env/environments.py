@@ -6,7 +6,7 @@ import random
 import subprocess
 
 SAVED = b'{\n  "dim": 35,\n  "clock": "12"\n}'  # a file a user saved earlier: must survive untouched
-SAVED_BY_DIALOG = '{\n  "dim": 35,\n  "clock": "24"\n}'  # brightness 100 % less 7 steps, 24-hour kept
+SAVED_BY_DIALOG = '{\n  "dim": 35,\n  "clock": "24",\n  "idleStart": 0\n}'  # brightness 100 % less 7 steps, 24-hour kept
 PROFILES = {"WebKitGTK", "WebView2", "EBWebView"}  # the web engines' own folders, not ours to judge
 PAGES = {"tetsumado.html", "settings.html"}
 LOGS = {"tetsumado.log", "tetsumado.log.1"}  # the program's own log, one line per event

@@ -46,8 +46,8 @@ test('the preview is the train page beside this one, one car, no dimming of its 
 });
 
 test('messages are compact JSON with their keys in order', () => {
-  assert.equal(saveMessage({ dim: 0, clock: '24' }), '{"action":"save","dim":0,"clock":"24"}');
-  assert.equal(saveMessage({ dim: 35, clock: '12' }), '{"action":"save","dim":35,"clock":"12"}');
+  assert.equal(saveMessage({ dim: 0, clock: '24', idle: 0 }), '{"action":"save","dim":0,"clock":"24","idleStart":0}');
+  assert.equal(saveMessage({ dim: 35, clock: '12', idle: 15 }), '{"action":"save","dim":35,"clock":"12","idleStart":15}');
   assert.equal(cancelMessage(), '{"action":"cancel"}');
 });
 

@@ -3,10 +3,20 @@
 
 import { SETTINGS, readSettings } from '../../shared/settings.js';
 
-// Each setting by name (dim, clock), read as the train page reads them; the host writes a
+// Each setting by name (dim, clock, idle), read as the train page reads them; the host writes a
 // setting into the address only when it differs from its default.
 export function readState(search) {
   return readSettings(search);
+}
+
+// The host lists the rows only some dialogs show (rows=linux); every other row always shows.
+export function shownDialogs(search) {
+  return new URLSearchParams(search).getAll('rows');
+}
+
+// The idle start's label: off at 0, else its minutes.
+export function idleText(minutes) {
+  return minutes === 0 ? 'Off' : `${minutes} min`;
 }
 
 // Beside this page in the same folder; the preview runs undimmed, this page's layer dims it.

@@ -1,10 +1,11 @@
 // The settings form: puts the state into the controls, keeps the preview in step,
 // and reports the choice to the host.
 
-import { readState, previewAddress, saveMessage, cancelMessage } from './form.js';
+import { readState, previewAddress, saveMessage, cancelMessage, shownDialogs, idleText } from './form.js';
 import { settingRow } from '../../shared/settings.js';
 
-// The form's state: dim, the dimming in percent, and clock, "24" or "12".
+// The form's state: dim, the dimming in percent, clock, "24" or "12", and idle, the minutes
+// before the show starts by itself (0: never).
 const S = readState(location.search);
 
 // Each control by its id: the brightness slider and its value label, the preview box, the
@@ -15,6 +16,16 @@ const pv = document.getElementById('pv');
 const fr = document.getElementById('fr');
 const pd = document.getElementById('pd');
 const clockButtons = [...document.querySelectorAll('#clk button')];
+const idle = document.getElementById('idle');
+const idlev = document.getElementById('idlev');
+
+// Rows for some dialogs only: shown where the host names them. A hidden row still saves its value.
+const shown = shownDialogs(location.search);
+for (const row of document.querySelectorAll('.row[data-dialog]')) row.hidden = !shown.includes(row.dataset.dialog);
+
+const IDLE_ROW = settingRow('idle');
+idle.min = String(IDLE_ROW.min);
+idle.max = String(IDLE_ROW.max);
 
 // The slider shows brightness, 100 - dim, over the whole range the table allows dim.
 const DIM_ROW = settingRow('dim');
@@ -25,6 +36,8 @@ function draw() {
   br.value = String(100 - S.dim);
   brv.textContent = `${100 - S.dim}%`;
   pd.style.opacity = String(S.dim / 100);
+  idle.value = String(S.idle);
+  idlev.textContent = idleText(S.idle);
   for (const button of clockButtons) {
     const on = button.value === S.clock;
     button.classList.toggle('on', on);
@@ -55,6 +68,11 @@ function post(text) {
 
 br.addEventListener('input', () => {
   S.dim = 100 - Number(br.value);
+  draw();
+});
+
+idle.addEventListener('input', () => {
+  S.idle = Number(idle.value);
   draw();
 });
 

@@ -27,6 +27,8 @@ def main():
             (["--root", "--version"], 0, "tetsumado 1.0.0 (Linux build", "stdout"),
             (["--frobnicate"], 2, "Usage: tetsumado [/s | /c | /p WINDOW]\n", "stderr"),
             (["--root", "--fps"], 2, "Usage: tetsumado [/s | /c | /p WINDOW]\n", "stderr"),
+            (["--idle", "--idle-seconds", "0"], 2, "Usage: tetsumado [/s | /c | /p WINDOW]\n", "stderr"),
+            (["--idle", "--idle-seconds=soon"], 2, "Usage: tetsumado [/s | /c | /p WINDOW]\n", "stderr"),
         ]
         for args, code, start, stream in cases:
             done = subprocess.run([program, *args], env=env, capture_output=True, text=True, timeout=DEADLINE)
@@ -44,7 +46,8 @@ def main():
         # The usage names every form and where the data folder is.
         usage = subprocess.run([program, "--help"], env=env, capture_output=True, text=True,
                                timeout=DEADLINE).stdout
-        for needed in ("/s", "/c", "/p WINDOW", "--root", "--window-id", "--dim", "--clock", "--version",
+        for needed in ("/s", "/c", "/p WINDOW", "--root", "--window-id", "--dim", "--clock", "--version", "--idle",
+                       "--idle-minutes", "--idle-seconds",
                        "~/.local/share/TetsumadoSaver", "tetsumado.log"):
             if needed not in usage:
                 failures.append(f"the usage does not mention {needed}")
@@ -61,6 +64,8 @@ def main():
             (["-root"], {"GDK_BACKEND": "wayland", "DISPLAY": ":0"},
              hack.replace("DISPLAY is not set", "GDK_BACKEND=wayland rules X11 out")),
             (["/p", "1234"], {}, "there is no X display (DISPLAY is not set), and /p WINDOW names an X window"),
+            (["--idle", "--idle-seconds", "5"], {}, "the session offers no idle time to watch (no Wayland idle "
+             "protocol, no GNOME idle monitor, no X display)"),
         ]
         for args, extra, text in cases:
             done = subprocess.run([program, *args], env=env | extra, capture_output=True, text=True, timeout=DEADLINE)

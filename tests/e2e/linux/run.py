@@ -2,6 +2,7 @@
 """End-to-end cases of the Linux host, one per CTest test: run.py PROGRAM CASE [HELPER_DIR];
 run.py --list names them all (CMake registers the tests from it)."""
 
+import json
 import os
 import re
 import signal
@@ -15,6 +16,17 @@ import harness as h  # noqa: E402
 GREEN = (0x7C, 0xC2, 0x42)  # the line colour: the header's bar
 HEADER_TOP, HEADER_BOTTOM = (0x4A, 0x4D, 0x4B), (0x2E, 0x30, 0x2F)
 DIALOG_TITLE = "Kiriwa Line Tetsumado Saver"
+
+
+def _linux_dialog_height():
+    """The Linux dialog at 96 DPI: 840 and a form row more for each row only it shows."""
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "host", "core",
+                           "settings_table.json")) as f:
+        table = json.load(f)
+    return 840 + table["dialogRowHeight"] * sum(row.get("dialog") == "linux" for row in table["settings"])
+
+
+DIALOG_HEIGHT = _linux_dialog_height()
 helpers = ""
 
 
@@ -195,8 +207,9 @@ def start_dialog(scratch):
     program = h.Program(scratch, server, ["/c"])
     dialog = h.wait_for("the settings dialog", lambda: (program.windows() or [None])[0])
     assert server.window_name(dialog["id"]) == DIALOG_TITLE
-    assert (dialog["width"], dialog["height"]) == (600, 840), dialog
-    assert (dialog["x"], dialog["y"]) == ((1920 - 600) // 2, (1080 - 840) // 2), dialog
+    assert (dialog["width"], dialog["height"]) == (600, DIALOG_HEIGHT), dialog
+    # Centred: the half height is taken down-rounded from the middle.
+    assert (dialog["x"], dialog["y"]) == ((1920 - 600) // 2, 1080 // 2 - DIALOG_HEIGHT // 2), dialog
     settings_form_carried(program)
 
     def form_drawn():
@@ -229,7 +242,7 @@ def dialog_save_then_dimmed_show(scratch):
     server.press_ending("Tab", *["Left"] * 7, "Return")
     assert program.wait_exit() == 0
     with open(settings_file(program), encoding="utf-8") as f:
-        assert f.read() == '{\n  "dim": 35,\n  "clock": "24"\n}'
+        assert f.read() == '{\n  "dim": 35,\n  "clock": "24",\n  "idleStart": 0\n}'
     show = h.Program(scratch, server, ["/s"], name="show")
     layout = [((0, 0, 1920, 1080), 1)]
     h.wait_for("the show's window", lambda: show.windows())
@@ -283,7 +296,7 @@ def dialog_over_owner(scratch):
     program = h.Program(scratch, server, [f"/c:{owner.id}"])
     dialog = h.wait_for("the settings dialog", lambda: (program.windows() or [None])[0])
     # Centred over the owner, then pushed up and left to stay on the screen.
-    assert (dialog["x"], dialog["y"]) == (1920 - 600, 1080 - 840), dialog
+    assert (dialog["x"], dialog["y"]) == (1920 - 600, 1080 - DIALOG_HEIGHT), dialog
     transient = h.run(["xprop", "-id", str(dialog["id"]), "WM_TRANSIENT_FOR"], env=server.env()).stdout
     assert transient.strip().endswith(hex(owner.id)), transient
     settings_form_carried(program)
@@ -361,6 +374,47 @@ def hack_in_window(args_for):
     return case
 
 
+def page_drew(program):
+    return logged_somehow(program, lambda e: e.endswith("the page drew its first frame"))
+
+
+def logged_somehow(program, test):
+    try:
+        return any(test(e) for _, e in log_events(program))
+    except FileNotFoundError:
+        return False
+
+
+SIGNAL_ENDS = [  # the signal, the mode and how it is started, the mode the log names, when it is up
+    (signal.SIGTERM, ["/s"], "show", page_drew),
+    (signal.SIGINT, ["/s"], "show", page_drew),
+    (signal.SIGHUP, ["/s"], "show", page_drew),
+    (signal.SIGTERM, ["-root"], "hack", page_drew),  # what XScreenSaver sends every cycle
+    (signal.SIGTERM, ["/c"], "settings", lambda program: program.windows()),
+]
+
+
+def signals_write_the_closing_line(scratch):
+    """However a signal ends a run, it ends at once with 0, and the log's last line says which
+    signal, in the form and at the local time of every other line; nothing on standard error."""
+    server = h.XServer(scratch, 1920, 1080)
+    for number, args, mode, up in SIGNAL_ENDS:
+        name = signal.Signals(number).name
+        program = h.Program(scratch, server, args, name=f"{name}-{args[0].strip('/-')}")
+        h.wait_for(f"{args} to be up", lambda: up(program))
+        before = time.time()
+        os.kill(program.pid, number)
+        assert program.wait_exit() == 0, (name, args)
+        after = time.time()
+        events = log_events(program)
+        assert events[-1] == (mode, f"ended by {name}; ends with code 0"), (name, args, events[-3:])
+        with open(os.path.join(program.data, "TetsumadoSaver", "tetsumado.log"), encoding="utf-8") as f:
+            last = [line for line in f.read().splitlines() if f" pid {program.pid} " in line][-1]
+        stamp = time.mktime(time.strptime(last[:19], "%Y-%m-%d %H:%M:%S"))
+        assert int(before) - 1 <= stamp <= after + 1, (last, before, after)
+        assert program.output() == "", (name, args, program.output())
+
+
 def channel_top_frame_only(scratch):
     """The page's channel as the web view offers it, and what the dialog makes of each message:
     strings arrive as UTF-8; anything else, and text with no whole UTF-8 form, as empty text; a
@@ -381,7 +435,7 @@ def channel_top_frame_only(scratch):
         return text if len(text) < 80 else f"{text[:40]}...({len(text)} chars)"
 
     pad = "x" * (1 << 20)
-    saved = "save:" + b'{\n  "dim": 35,\n  "clock": "12"\n}'.hex()
+    saved = "save:" + b'{\n  "dim": 35,\n  "clock": "12",\n  "idleStart": 0\n}'.hex()
     expected = [
         ("h\u00e9llo \u2713 \u65e5\u672c \U0001F600", "ignore"),
         ("", "ignore"),  # a number
@@ -440,7 +494,7 @@ def rests_while_unseen(scratch):
     assert all(frames <= 1 for what, (state, frames) in steps if state == "visible"), steps
 
 
-LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d pid (\d+) (show|preview|settings|hack): (.*)$")
+LOG_LINE = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d pid (\d+) (show|preview|settings|hack|idle): (.*)$")
 
 
 def log_events(program):
@@ -576,8 +630,10 @@ def pages_from_memory(scratch):
     def form_and_preview_drawn():
         image = server.screenshot()
         bar = image.share((x + 24, y + 24, x + 36, y + 70), *h.around(GREEN))
-        # The preview's own header bar, in the line colour, whatever body the train page shows.
-        preview = image.share((x + 184, y + 385, x + 194, y + 450), *h.around(GREEN, 24))
+        # The preview's own header bar, in the line colour, whatever body the train page shows; below
+        # the rows only the Linux dialog shows.
+        below = DIALOG_HEIGHT - 840
+        preview = image.share((x + 184, y + 385 + below, x + 194, y + 450 + below), *h.around(GREEN, 24))
         return bar > 0.9 and preview > 0.8
 
     h.wait_for("the settings form and the train page in its preview", form_and_preview_drawn, interval=0.5)
@@ -628,6 +684,7 @@ CASES = {
     "hack_xscreensaver_window": hack_in_window(lambda w: (["-root"], {"XSCREENSAVER_WINDOW": hex(w).upper().replace("0X", "0x")})),
     "hack_window_id": hack_in_window(lambda w: (["--window-id", hex(w)], {})),
     "channel_top_frame_only": channel_top_frame_only,
+    "signals_write_the_closing_line": signals_write_the_closing_line,
     "rests_while_unseen": rests_while_unseen,
     "log_and_web_process_ends": log_and_web_process_ends,
     "web_process_ends_spread_out": web_process_ends_spread_out,
@@ -638,8 +695,10 @@ CASES = {
 
 def all_cases():
     import daemon_case
+    import desktops
+    import idle_case
     import wayland_case
-    return CASES | daemon_case.CASES | wayland_case.CASES
+    return CASES | daemon_case.CASES | wayland_case.CASES | desktops.CASES | idle_case.CASES
 
 
 def main():

@@ -3,132 +3,24 @@ unprivileged user (sway refuses root). Pictures come from grim, keys from wtype 
 protocol), the pointer from the virtual-pointer protocol (virtual_pointer.py). The same compositor's
 XWayland serves the X11 cases."""
 
-import json
-import os
-import pwd
-import subprocess
 import time
 
-import daemon_case
+import desktops
 import harness as h
 import run as cases
 from output_power import PowerProxy, take_power
-from virtual_pointer import VirtualPointer
 
 OUTPUTS = [(1280, 720, 0, 0), (1280, 720, 1280, 0)]  # width, height, x, y
 WIDTH, HEIGHT = 2560, 720
 
 
-class Sway:
+class Sway(desktops.Sway):
     def __init__(self, scratch, xwayland=False):
-        self.scratch = scratch
-        self.width, self.height = WIDTH, HEIGHT
-        user = daemon_case.test_user()
-        as_root = os.geteuid() == 0
-        self.runtime = scratch.folder("sway-run", mode=0o700)
-        if as_root:
-            os.chown(self.runtime, user.pw_uid, user.pw_gid)
-        config = scratch.path("sway.config")
-        with open(config, "w") as f:
-            for i, (w, hh, x, y) in enumerate(OUTPUTS):
-                f.write(f"output HEADLESS-{i + 1} mode {w}x{hh} position {x} {y}\n")
-            f.write(f"xwayland {'force' if xwayland else 'disable'}\n")
-            f.write("focus_follows_mouse no\n")
-            if xwayland:
-                # Lets the test's own user in, then tells the X display through a file the test waits for.
-                me = pwd.getpwuid(os.geteuid()).pw_name
-                f.write(f"exec xhost +si:localuser:{me} && printenv DISPLAY > {self.runtime}/display.tmp && "
-                        f"mv {self.runtime}/display.tmp {self.runtime}/display\n")
-        os.chmod(config, 0o644)
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
-               "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless", "WLR_HEADLESS_OUTPUTS": "2",
-               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
-        command = ["sway", "--config", config]
-        if as_root:
-            command = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups", *command]
-        log = scratch.path("sway.log")
-        with open(log, "w") as out:
-            self.proc = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
-                                         start_new_session=True)
-        scratch.on_exit(lambda: h._stop(self.proc))
-
-        def socket_made():
-            if self.proc.poll() is not None:
-                raise AssertionError(f"sway ended:\n{open(log).read()[-3000:]}")
-            names = os.listdir(self.runtime)
-            wayland = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
-            ipc = [n for n in names if n.startswith("sway-ipc.")]
-            return (wayland[0], ipc[0]) if wayland and ipc else None
-
-        wayland, ipc = h.wait_for("sway's sockets", socket_made)
-        self.socket = os.path.join(self.runtime, wayland)
-        self.ipc = os.path.join(self.runtime, ipc)
-        h.wait_for("both outputs in place", lambda: self.outputs() == sorted(OUTPUTS, key=lambda o: (o[2], o[3])))
-        self.display = None
-        if xwayland:
-            path = os.path.join(self.runtime, "display")
-            h.wait_for("XWayland's display", lambda: os.path.exists(path) and open(path).read().strip())
-            self.display = open(path).read().strip()
-        self.pointer = VirtualPointer(self.socket)
-        scratch.on_exit(self.pointer.close)
-        # A keyboard that stays, as a real one does: clients bind a keyboard when the seat gains one,
-        # too late for the keys of a virtual keyboard that comes and goes with each wtype.
-        holder = subprocess.Popen(["wtype", "-s", "2000000000"], env=self.env(), start_new_session=True)
-        scratch.on_exit(lambda: h._stop(holder))
-        h.wait_for("the seat's keyboard", lambda: any(
-            d["type"] == "keyboard" for seat in self.swaymsg("get_seats") for d in seat["devices"]))
-
-    def env(self):
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "WAYLAND_DISPLAY": self.socket}
-        if self.display:
-            env["DISPLAY"] = self.display
-        return env
-
-    def swaymsg(self, kind):
-        out = h.run(["swaymsg", "--socket", self.ipc, "--raw", "--type", kind]).stdout
-        return json.loads(out)
-
-    def outputs(self):
-        return sorted(((o["rect"]["width"], o["rect"]["height"], o["rect"]["x"], o["rect"]["y"])
-                       for o in self.swaymsg("get_outputs") if o.get("active")), key=lambda o: (o[2], o[3]))
+        super().__init__(scratch, xwayland=xwayland, outputs=OUTPUTS)
 
     def windows(self, app_id="tetsumado"):
-        """Our windows that sway manages: (output name, rect, fullscreen)."""
-        found = []
-
-        def walk(node, output):
-            if node.get("type") == "output":
-                output = node["name"]
-            if node.get("app_id") == app_id:
-                found.append((output, node["rect"], node.get("fullscreen_mode", 0) != 0))
-            for child in node.get("nodes", []) + node.get("floating_nodes", []):
-                walk(child, output)
-
-        walk(self.swaymsg("get_tree"), None)
-        return sorted(found, key=lambda w: (w[1]["x"], w[1]["y"]))
-
-    def screenshot(self):
-        shot = self.scratch.path("shot.ppm")
-        h.run(["grim", "-t", "ppm", shot], env=self.env())
-        with open(shot, "rb") as f:
-            data = f.read()
-        os.unlink(shot)
-        # "P6", width, height, 255, each after white space; one white space byte, then the pixels.
-        fields, at = [], 0
-        while len(fields) < 4:
-            while data[at:at + 1].isspace():
-                at += 1
-            end = at
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[at:end])
-            at = end
-        assert fields[0] == b"P6" and fields[3] == b"255", fields
-        return h.Image(int(fields[1]), int(fields[2]), data[at + 1:])
-
-    def key(self, name):
-        """A key whose press ends the program: wtype's own complaint after that is no verdict."""
-        h.run(["wtype", "-k", name], env=self.env(), check=False)
+        """Our windows that sway manages."""
+        return super().windows(app_id=app_id)
 
 
 def layout():
@@ -151,7 +43,7 @@ def start_show(scratch, xwayland=False, sway=None, env=None):
 def show_on_both_outputs(scratch):
     sway, program = start_show(scratch)
     windows = sway.windows()
-    assert [(output, fullscreen) for output, _, fullscreen in windows] == [("HEADLESS-1", True), ("HEADLESS-2", True)], \
+    assert [(w["monitor"], w["fullscreen"]) for w in windows] == [("HEADLESS-1", True), ("HEADLESS-2", True)], \
         windows
     assert "display wayland-" not in program.output()
     assert any(e.startswith("display ") and e.endswith("(Wayland)") for _, e in cases.log_events(program))
@@ -181,8 +73,8 @@ def dialog_fits_and_escape_ends(scratch):
     sway = Sway(scratch)
     program = h.Program(scratch, sway, ["/c"])
     h.wait_for("the settings dialog", lambda: sway.windows())
-    (output, rect, _), = sway.windows()
-    assert output == "HEADLESS-1", output
+    rect, = sway.windows()
+    assert rect["monitor"] == "HEADLESS-1", rect
     assert rect["x"] >= 0 and rect["y"] >= 0 and rect["x"] + rect["width"] <= 1280 and \
         rect["y"] + rect["height"] <= 720, rect
     box = (rect["x"], rect["y"], rect["x"] + rect["width"], rect["y"] + rect["height"])
@@ -197,8 +89,8 @@ def window_mode_draws(scratch):
     sway = Sway(scratch)
     program = h.Program(scratch, sway, ["--window"])
     h.wait_for("the show's window", lambda: sway.windows())
-    (output, rect, fullscreen), = sway.windows()
-    assert output == "HEADLESS-1" and not fullscreen, sway.windows()
+    rect, = sway.windows()
+    assert rect["monitor"] == "HEADLESS-1" and not rect["fullscreen"], sway.windows()
     box = (rect["x"], rect["y"], rect["x"] + rect["width"], rect["y"] + rect["height"])
     h.wait_for("the train page in it", lambda: sway.screenshot().share(box, *h.around(cases.GREEN)) > 0.002,
                interval=0.5)
