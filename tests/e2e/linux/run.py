@@ -644,9 +644,10 @@ CASES = {
 
 def all_cases():
     import daemon_case
+    import desktop_cases
     import desktops
     import wayland_case
-    return CASES | daemon_case.CASES | wayland_case.CASES | desktops.CASES
+    return CASES | daemon_case.CASES | wayland_case.CASES | desktops.CASES | desktop_cases.CASES
 
 
 def main():
