@@ -167,9 +167,68 @@ def weston_blanking_rests(scratch):
     print(f"weston show: {drawing:.0f} ms/s drawing, {resting:.0f} ms/s resting after weston blanked")
 
 
+# ---- fitting under the desktop's panels -----------------------------------------------------------
+
+def inside(window, area):
+    x, y, w, hh = area
+    return x <= window["x"] and y <= window["y"] and window["x"] + window["width"] <= x + w and \
+        window["y"] + window["height"] <= y + hh
+
+
+def area_holding(desk, window):
+    """The work area of the output that holds the window's top-left corner."""
+    for area, (x, y, w, hh) in zip(desk.work_areas(), desk.outputs()):
+        if x <= window["x"] < x + w and y <= window["y"] < y + hh:
+            return area
+    raise AssertionError(f"{window} is on no output of {desk.outputs()}")
+
+
+def save_on_screen(image, window):
+    """The form's Save button, in the line colour, in the footer along the window's bottom."""
+    right, bottom = window["x"] + window["width"], window["y"] + window["height"]
+    return image.share((right - 140, bottom - 56, right - 10, bottom - 8), *h.around(cases.GREEN)) > 0.25
+
+
+FITTING = [  # the desktop, the command line, what must show inside the window
+    ("GNOME 1366 x 768 with its top bar", lambda s: desktops.Gnome(s, monitors=[(1366, 768)]), ["/c"], "save"),
+    ("GNOME 1366 x 768 with its top bar", lambda s: desktops.Gnome(s, monitors=[(1366, 768)]), ["--window"],
+     "train"),
+    ("weston 1280 x 720 with its panel", lambda s: desktops.Weston(s), ["/c"], "save"),
+    ("weston 1280 x 720 with its panel", lambda s: desktops.Weston(s), ["--window"], "train"),
+]
+
+
+def windows_fit(which):
+    def case(scratch):
+        named, make, args, shown = FITTING[which]
+        desk = make(scratch)
+        program = h.Program(scratch, desk, args)
+        (window,) = desk.wait_windows(program.pid, what=f"the window of {args} on {named}")
+        area = area_holding(desk, window)
+        assert area[3] < desk.outputs()[0][3], f"{named}: the work area {area} leaves no room for a panel"
+        assert inside(window, area), f"{named}: {args} at {window} is not inside the free area {area}"
+        box = (window["x"], window["y"], window["x"] + window["width"], window["y"] + window["height"])
+        if shown == "save":
+            h.wait_for("Save and Cancel on the screen", lambda: save_on_screen(desk.screenshot(), window), interval=0.5)
+        else:
+            h.wait_for("the train page in it", lambda: desk.screenshot().share(box, *h.around(cases.GREEN)) > 0.002,
+                       interval=0.5)
+        (again,) = desk.windows(program.pid)
+        assert inside(again, area), f"{named}: {args} moved to {again}, out of {area}"
+        if shown == "save":
+            desk.key("Escape")
+            assert program.wait_exit() == 0
+
+    return case
+
+
 CASES = {
     "gnome_power_save_rests": gnome_power_save_rests,
     "gnome_power_save_page_sees": gnome_power_save_page_sees,
     "weston_blanking_page_sees": weston_blanking_page_sees,
     "weston_blanking_rests": weston_blanking_rests,
+    "gnome_dialog_fits": windows_fit(0),
+    "gnome_window_mode_fits": windows_fit(1),
+    "weston_dialog_fits": windows_fit(2),
+    "weston_window_mode_fits": windows_fit(3),
 }

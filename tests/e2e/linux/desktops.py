@@ -279,8 +279,12 @@ class Desktop:
         self.height = max(y + hh for x, y, w, hh in outputs)
 
     def wait_windows(self, pid, count=1, what=None):
-        return h.wait_for(what or f"{count} window(s) of process {pid}",
-                          lambda: (lambda found: found if len(found) == count else None)(self.windows(pid)))
+        """Once the process has count windows, each shown with a size."""
+        def placed():
+            found = [w for w in self.windows(pid) if w["width"] > 0 and w["height"] > 0 and w.get("shown", True)]
+            return found if len(found) == count else None
+
+        return h.wait_for(what or f"{count} window(s) of process {pid}", placed)
 
 
 # ---- GNOME --------------------------------------------------------------------------------------
