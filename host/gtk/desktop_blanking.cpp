@@ -124,20 +124,19 @@ void onBus(GObject*, GAsyncResult* result, gpointer) {
   }
 }
 
-// Only a session bus that is there: GIO would otherwise start one of its own through X11.
-bool sessionBusNamed() {
+}  // namespace
+
+bool sessionBusOffered() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (address && *address) return true;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   return runtime && *runtime && g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS);
 }
 
-}  // namespace
-
 void watchDesktopBlanking(void (*changed)()) {
   static const bool started = [changed] {
     whenChanged = changed;
-    if (sessionBusNamed()) g_bus_get(G_BUS_TYPE_SESSION, nullptr, onBus, nullptr);
+    if (sessionBusOffered()) g_bus_get(G_BUS_TYPE_SESSION, nullptr, onBus, nullptr);
     return true;
   }();
   (void)started;

@@ -12,4 +12,8 @@ void watchDesktopBlanking(void (*changed)());
 
 bool displaysBlanked();
 
+// Whether the session names a bus of its own (the variable, or the runtime folder's socket):
+// asked first, since GIO would otherwise start a bus of its own through X11.
+bool sessionBusOffered();
+
 }  // namespace tetsumado::gtk

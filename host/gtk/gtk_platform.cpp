@@ -12,6 +12,7 @@
 
 #include "data_folder.h"
 #include "event_log.h"
+#include "desktop_overview.h"
 #include "host_window.h"
 #include "life.h"
 #include "page_report.h"
@@ -182,7 +183,10 @@ windowHandle gtkPlatform::createWindow(const windowSpec& wanted) {
     g_signal_connect(window, "focus-in-event", G_CALLBACK(dropTopmostOnActivation), nullptr);
   }
   if (wanted.PointerHidden) hidePointer(window);
-  if (wanted.Kind == windowKind::show) watchShowWindow(window, bounds);
+  if (wanted.Kind == windowKind::show) {
+    watchShowWindow(window, bounds);
+    leaveDesktopOverview();
+  }
   g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(onClose), this);
   gtk_widget_realize(window);

@@ -167,6 +167,30 @@ def weston_blanking_rests(scratch):
     print(f"weston show: {drawing:.0f} ms/s drawing, {resting:.0f} ms/s resting after weston blanked")
 
 
+# ---- GNOME's Activities overview ----------------------------------------------------------------
+
+def overview_show_ends_on(act):
+    def case(scratch):
+        """A show started while GNOME's overview is open (as the shell opens it at login) leaves it,
+        covers both outputs full screen, draws, and ends on input like any other. Eval only reads."""
+        desk = desktops.Gnome(scratch, overview=True)
+        h.wait_for("the overview open", lambda: desk.overview_visible() is True)
+        program = h.Program(scratch, desk, ["/s"])
+        h.wait_for("the show to ask the shell", logged(
+            program, "the desktop's overview was open: the shell was asked to leave it"))
+        h.wait_for("the overview to close", lambda: desk.overview_visible() is False)
+        windows = desk.wait_windows(program.pid, count=2)
+        assert [(w["x"], w["y"], w["width"], w["height"], w["fullscreen"]) for w in windows] == [
+            (*o, True) for o in desk.outputs()], windows
+        cases.wait_drawn(desk, layout_of(desk))
+        cases.check_cars(desk, layout_of(desk))
+        cases.past_grace(program)
+        act(desk)
+        assert program.wait_exit() == 0
+
+    return case
+
+
 # ---- fitting under the desktop's panels -----------------------------------------------------------
 
 def inside(window, area):
@@ -227,6 +251,15 @@ CASES = {
     "gnome_power_save_page_sees": gnome_power_save_page_sees,
     "weston_blanking_page_sees": weston_blanking_page_sees,
     "weston_blanking_rests": weston_blanking_rests,
+    "gnome_overview_show_ends_on_key": overview_show_ends_on(lambda desk: desk.key("space")),
+    # A hand's 40 px, in steps: mutter tells a window the pointer has come in at the first motion
+    # after the overview closes under it, and only the motion after that is a move.
+    "gnome_overview_show_ends_on_move": overview_show_ends_on(
+        lambda desk: [desk.pointer_move(5, 0) for _ in range(8)]),
+    # For the same reason a click reaches the window once the pointer has moved (under the show's
+    # threshold).
+    "gnome_overview_show_ends_on_click": overview_show_ends_on(
+        lambda desk: (desk.pointer_move(3, 0), desk.pointer_move(3, 0), desk.click())),
     "gnome_dialog_fits": windows_fit(0),
     "gnome_window_mode_fits": windows_fit(1),
     "weston_dialog_fits": windows_fit(2),

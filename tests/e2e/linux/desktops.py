@@ -344,7 +344,9 @@ class Gnome(Desktop):
         h.wait_for("gnome-shell on the session bus", up)
         if unsafe:
             h.wait_for("the shell to finish starting", lambda: self.eval("!Main.layoutManager._startingUp") is True)
-        self.outputs_at_start = self.outputs()
+        # Without unsafe mode nothing reads the layout: monitors go left to right from 0, 0.
+        self.outputs_at_start = self.outputs() if unsafe else [
+            (sum(w for w, _ in monitors[:i]), 0, w, hh) for i, (w, hh) in enumerate(monitors)]
         self._size_from(self.outputs_at_start)
         self._remote_session()
         if unsafe and not overview:
@@ -365,6 +367,11 @@ class Gnome(Desktop):
 
     def overview_visible(self):
         return self.eval("Main.overview.visible")
+
+    def overview_active(self):
+        """What the shell's own OverviewActive property says (no unsafe mode needed)."""
+        return self.call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get",
+                         GLib.Variant("(ss)", ("org.gnome.Shell", "OverviewActive")))[0]
 
     def hide_overview(self):
         self.eval("Main.overview.hide()")
