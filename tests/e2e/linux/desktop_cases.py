@@ -167,6 +167,20 @@ def weston_blanking_rests(scratch):
     print(f"weston show: {drawing:.0f} ms/s drawing, {resting:.0f} ms/s resting after weston blanked")
 
 
+def kde_show_follows_dpms(scratch):
+    """On KWin the show follows each output's org_kde_kwin_dpms: the protocol is there, so no line
+    says the compositor does not tell; KWin's virtual outputs cannot tell their power, and such an
+    output counts as on: the show draws on both and ends on a key."""
+    desk = desktops.Kde(scratch)
+    program = h.Program(scratch, desk, ["/s"])
+    cases.wait_drawn(desk, layout_of(desk))
+    cases.past_grace(program)
+    texts = [e for _, e in cases.log_events(program)]
+    assert not [t for t in texts if "does not tell when it powers outputs down" in t or "powered off" in t], texts
+    desk.key("space")
+    assert program.wait_exit() == 0
+
+
 # ---- GNOME's Activities overview ----------------------------------------------------------------
 
 def overview_show_ends_on(act):
@@ -251,6 +265,7 @@ CASES = {
     "gnome_power_save_page_sees": gnome_power_save_page_sees,
     "weston_blanking_page_sees": weston_blanking_page_sees,
     "weston_blanking_rests": weston_blanking_rests,
+    "kde_show_follows_dpms": kde_show_follows_dpms,
     "gnome_overview_show_ends_on_key": overview_show_ends_on(lambda desk: desk.key("space")),
     # A hand's 40 px, in steps: mutter tells a window the pointer has come in at the first motion
     # after the overview closes under it, and only the motion after that is a move.
