@@ -353,7 +353,14 @@ class Gnome(Desktop):
             self.hide_overview()
         if xwayland:
             self.display = h.wait_for("XWayland's display", lambda: self.eval(
-                "GLib.getenv('DISPLAY')") if self.unsafe else ":0")
+                "imports.gi.GLib.getenv('DISPLAY')") if self.unsafe else ":0")
+            self.xauthority = self.eval("imports.gi.GLib.getenv('XAUTHORITY')") if self.unsafe else None
+
+    def env(self):
+        env = super().env()
+        if getattr(self, "xauthority", None):
+            env["XAUTHORITY"] = self.xauthority  # mutter's XWayland lets in only who holds its cookie
+        return env
 
     # The shell's own means, for the test to read what happened.
     def eval(self, js):
