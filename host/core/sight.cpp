@@ -25,7 +25,7 @@ bool monitorsLit(const dpmsReading& reading) {
 }
 
 bool pageSeen(const sightFacts& facts) {
-  return facts.DisplaysLit && facts.WindowShown && !facts.FullyCovered;
+  return facts.DisplaysLit && facts.WindowShown && !facts.FullyCovered && facts.Composited;
 }
 
 }  // namespace tetsumado

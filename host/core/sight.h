@@ -31,6 +31,7 @@ struct sightFacts {
   bool DisplaysLit = true;    // the displays are powered (a dimmed display is still seen)
   bool WindowShown = true;    // mapped / shown, not minimised
   bool FullyCovered = false;  // other windows cover every pixel of it
+  bool Composited = true;     // the compositor still draws it (asks it for frames)
 };
 
 bool pageSeen(const sightFacts& facts);

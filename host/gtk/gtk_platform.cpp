@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "event_log.h"
+#include "desktop_overview.h"
 #include "host_window.h"
 #include "life.h"
 #include "resting.h"
@@ -180,7 +181,10 @@ windowHandle gtkPlatform::createWindow(const windowSpec& wanted) {
     g_signal_connect(window, "focus-in-event", G_CALLBACK(dropTopmostOnActivation), nullptr);
   }
   if (wanted.PointerHidden) hidePointer(window);
-  if (wanted.Kind == windowKind::show) watchShowWindow(window, bounds);
+  if (wanted.Kind == windowKind::show) {
+    watchShowWindow(window, bounds);
+    leaveDesktopOverview();
+  }
   g_signal_connect(window, "destroy", G_CALLBACK(onDestroy), nullptr);
   g_signal_connect(window, "delete-event", G_CALLBACK(onClose), this);
   gtk_widget_realize(window);

@@ -3,7 +3,9 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "geometry.h"
@@ -27,6 +29,80 @@ void blankCursorEverywhere(GtkWidget* widget, gpointer data) {
 
 void onChildAdded(GtkContainer*, GtkWidget* child, gpointer) {
   hidePointer(child);
+}
+
+// What a Wayland compositor leaves free for windows (the monitor less its panels), which it tells
+// only to a maximized window: a transparent, undecorated one is maximized once, its first real
+// size kept, and it is gone before anything else is shown. Bounded: a compositor that does not
+// answer in time leaves GDK's measure.
+constexpr gint64 maximizedWaitUs = 1500 * 1000;
+
+gboolean drawNothing(GtkWidget*, cairo_t* cr, gpointer) {
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  cairo_paint(cr);
+  return TRUE;
+}
+
+gboolean onProbeConfigured(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto* found = static_cast<std::optional<GdkRectangle>*>(data);
+  if (event->width > 1 && event->height > 1) *found = GdkRectangle{event->x, event->y, event->width, event->height};
+  return FALSE;
+}
+
+std::optional<GdkRectangle> measureMaximized() {
+  GtkWidget* probe = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_decorated(GTK_WINDOW(probe), FALSE);
+  gtk_widget_set_app_paintable(probe, TRUE);
+  if (GdkVisual* clear = gdk_screen_get_rgba_visual(gtk_widget_get_screen(probe)))
+    gtk_widget_set_visual(probe, clear);
+  gtk_window_set_default_size(GTK_WINDOW(probe), 1, 1);
+  gtk_window_set_title(GTK_WINDOW(probe), "");
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(probe), TRUE);
+  gtk_window_set_accept_focus(GTK_WINDOW(probe), FALSE);
+  std::optional<GdkRectangle> found;
+  g_signal_connect(probe, "draw", G_CALLBACK(drawNothing), nullptr);
+  g_signal_connect(probe, "configure-event", G_CALLBACK(onProbeConfigured), &found);
+  gtk_window_maximize(GTK_WINDOW(probe));
+  gtk_widget_show(probe);
+  const gint64 end = g_get_monotonic_time() + maximizedWaitUs;
+  GMainContext* context = g_main_context_default();
+  while (!found && g_get_monotonic_time() < end) {
+    // Wakes the wait within 50 ms to look at the clock.
+    g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr);
+    g_main_context_iteration(context, TRUE);
+  }
+  gtk_widget_destroy(probe);
+  return found;
+}
+
+std::optional<GdkRectangle> maximizedSize() {
+  static const std::optional<GdkRectangle> measured = measureMaximized();
+  return measured;
+}
+
+// A Wayland compositor adds its own caption and borders outside the size asked for, and says
+// nothing of their size; a caption of our own keeps the outer size the one asked for. Gives the
+// caption's height (logical pixels).
+int ownCaption(GtkWidget* window, const std::string& title) {
+  GtkWidget* caption = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(caption), title.c_str());
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(caption), TRUE);
+  gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(caption), ":close");
+  gtk_widget_show(caption);
+  gtk_window_set_titlebar(GTK_WINDOW(window), caption);
+  // No shadow around it: GTK counts the shadow, like the caption, in the size asked for.
+  static GtkCssProvider* flat = [] {
+    GtkCssProvider* provider = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(provider, "window.tetsumado decoration { box-shadow: none; margin: 0; }", -1,
+                                    nullptr);
+    return provider;
+  }();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(flat),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  int height = 0;
+  gtk_widget_get_preferred_height(caption, nullptr, &height);
+  return height;
 }
 
 GdkWindow* foreignWindow(std::uint64_t id) {
@@ -138,25 +214,7 @@ GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& 
   gtk_window_set_title(GTK_WINDOW(window), title.c_str());
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-  if (!onX()) {
-    // A Wayland compositor adds its own caption and borders outside the size asked for, and says
-    // nothing of their size; a caption of our own keeps the outer size the one asked for.
-    GtkWidget* caption = gtk_header_bar_new();
-    gtk_header_bar_set_title(GTK_HEADER_BAR(caption), title.c_str());
-    gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(caption), TRUE);
-    gtk_header_bar_set_decoration_layout(GTK_HEADER_BAR(caption), ":close");
-    gtk_widget_show(caption);
-    gtk_window_set_titlebar(GTK_WINDOW(window), caption);
-    // No shadow around it: GTK counts the shadow, like the caption, in the size asked for.
-    static GtkCssProvider* flat = [] {
-      GtkCssProvider* provider = gtk_css_provider_new();
-      gtk_css_provider_load_from_data(
-          provider, "window.tetsumado decoration { box-shadow: none; margin: 0; }", -1, nullptr);
-      return provider;
-    }();
-    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(flat),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  }
+  if (!onX()) ownCaption(window, title);
   const GdkRectangle area = toLogicalPixels({x, y, x + width, y + height});
   gtk_widget_set_size_request(window, area.width, area.height);
   gtk_window_set_default_size(GTK_WINDOW(window), area.width, area.height);
@@ -176,7 +234,20 @@ GtkWidget* deskWindow(int width, int height, const std::string& title) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   paintBlack(window);
   gtk_window_set_title(GTK_WINDOW(window), title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+  // Never past the area the desktop leaves free: a window larger than the screen loses its edges.
+  GdkRectangle primary{0, 0, width, height};
+  if (GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default()))
+    gdk_monitor_get_geometry(monitor, &primary);
+  const rect free = workAreaAt(toDevicePixels(primary).Left, toDevicePixels(primary).Top);
+  if (free.width() > 0 && free.height() > 0) {
+    width = std::min<int>(width, int(free.width()));
+    height = std::min<int>(height, int(free.height()));
+  }
+  const GdkRectangle logical = toLogicalPixels({0, 0, width, height});
+  // On Wayland the caption comes on top of the size asked for.
+  const int caption = onX() ? 0 : ownCaption(window, title);
+  gtk_window_set_default_size(GTK_WINDOW(window), std::max(1, logical.width),
+                              std::max(1, logical.height - caption));
   return window;
 }
 
@@ -264,6 +335,14 @@ rect workAreaAt(int x, int y) {
   GdkRectangle area{fallbackMonitor.Left, fallbackMonitor.Top, int(fallbackMonitor.width()),
                     int(fallbackMonitor.height())};
   if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  if (!onX()) {
+    // GDK gives the whole monitor here; the compositor's own measure is no larger, and where it
+    // lies within the monitor is the compositor's choice anyway (a Wayland window is placed by it).
+    if (const std::optional<GdkRectangle> free = maximizedSize()) {
+      area.width = std::min(area.width, free->width);
+      area.height = std::min(area.height, free->height);
+    }
+  }
   return toDevicePixels(area);
 }
 

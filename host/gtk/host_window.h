@@ -28,7 +28,8 @@ GtkWidget* embeddedWindow(std::uint64_t parent, int width, int height);
 // The settings dialog: captioned, fixed size, at x, y, transient for owner when there is one.
 GtkWidget* dialogWindow(int x, int y, int width, int height, const std::string& title, std::uint64_t owner);
 
-// An ordinary resizable window for watching the show at a desk.
+// An ordinary resizable window for watching the show at a desk, no larger than the primary
+// monitor's work area.
 GtkWidget* deskWindow(int width, int height, const std::string& title);
 
 // Puts text (lines apart with \n) centred in the window in place of whatever it held (its web
@@ -54,7 +55,8 @@ int windowScale();
 rect toDevicePixels(const GdkRectangle& logical);
 GdkRectangle toLogicalPixels(const rect& device);
 
-// The work area of the monitor that holds the point (device pixels).
+// The work area of the monitor that holds the point (device pixels). On Wayland, where GDK tells
+// only the whole monitor, no larger than what the compositor gives a maximized window.
 rect workAreaAt(int x, int y);
 
 }  // namespace tetsumado::gtk

@@ -43,6 +43,32 @@ const wl_message powerEvents[] = {
 };
 const wl_interface powerInterface = {"zwlr_output_power_v1", 1, 2, powerRequests, 2, powerEvents};
 
+// KWin's org_kde_kwin_dpms_manager and org_kde_kwin_dpms, version 1: an object per output that
+// the compositor keeps telling of its mode, so nothing is polled there.
+extern const wl_interface kdeDpmsInterface;
+
+const wl_interface* kdeGetArgs[] = {&kdeDpmsInterface, &wl_output_interface};
+const wl_message kdeManagerRequests[] = {{"get", "no", kdeGetArgs}};
+const wl_interface kdeManagerInterface = {"org_kde_kwin_dpms_manager", 1, 1, kdeManagerRequests, 0, nullptr};
+const wl_message kdeDpmsRequests[] = {{"set", "u", noObjects}, {"release", "", noObjects}};
+const wl_message kdeDpmsEvents[] = {{"supported", "u", noObjects}, {"mode", "u", noObjects}, {"done", "", noObjects}};
+const wl_interface kdeDpmsInterface = {"org_kde_kwin_dpms", 1, 2, kdeDpmsRequests, 3, kdeDpmsEvents};
+
+constexpr std::uint32_t kdeGet = 0;
+constexpr std::uint32_t kdeModeOn = 0;
+
+struct kdeOutput {
+  GdkMonitor* Monitor;  // holds a reference
+  bool Supported = false;
+  std::uint32_t Mode = kdeModeOn;
+};
+
+struct kdeListener {
+  void (*Supported)(void* data, wl_proxy* dpms, std::uint32_t supported);
+  void (*Mode)(void* data, wl_proxy* dpms, std::uint32_t mode);
+  void (*Done)(void* data, wl_proxy* dpms);
+};
+
 constexpr std::uint32_t getOutputPower = 0;
 constexpr std::uint32_t powerDestroy = 1;
 constexpr std::uint32_t modeOff = 0;
@@ -57,6 +83,7 @@ struct state {
   void (*Changed)() = nullptr;
   wl_registry* Registry = nullptr;
   wl_proxy* Manager = nullptr;
+  wl_proxy* KdeManager = nullptr;
   std::map<GdkMonitor*, bool> Powered;  // each key holds a reference
   bool RefusedTold = false;
 };
@@ -104,10 +131,53 @@ void onFailed(void* data, wl_proxy* power) {
 
 const powerListener listener = {onMode, onFailed};
 
+void onKdeSupported(void* data, wl_proxy*, std::uint32_t supported) {
+  static_cast<kdeOutput*>(data)->Supported = supported != 0;
+}
+
+void onKdeMode(void* data, wl_proxy*, std::uint32_t mode) {
+  static_cast<kdeOutput*>(data)->Mode = mode;
+}
+
+// Standby, suspend and off all show nothing; an output that cannot tell counts as powered.
+void onKdeDone(void* data, wl_proxy*) {
+  const auto* output = static_cast<kdeOutput*>(data);
+  state& now = current();
+  const bool powered = !output->Supported || output->Mode == kdeModeOn;
+  auto [found, added] = now.Powered.emplace(output->Monitor, true);
+  if (added) g_object_ref(output->Monitor);
+  if (found->second == powered) return;
+  found->second = powered;
+  logEvent("output " + describe(output->Monitor) + (powered ? " powered on" : " powered off"));
+  if (now.Changed) now.Changed();
+}
+
+const kdeListener kdeListening = {onKdeSupported, onKdeMode, onKdeDone};
+
+// Each output's object lives as long as the process: KWin tells its changes through it.
+void followKdeOutputs(wl_display* connection) {
+  state& now = current();
+  GdkDisplay* display = gdk_display_get_default();
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    wl_output* output = gdk_wayland_monitor_get_wl_output(monitor);
+    if (!output) continue;
+    auto* dpms = static_cast<wl_proxy*>(wl_proxy_marshal_flags(now.KdeManager, kdeGet, &kdeDpmsInterface,
+                                                               wl_proxy_get_version(now.KdeManager), 0, nullptr,
+                                                               output));
+    if (!dpms) continue;
+    wl_proxy_add_listener(dpms, reinterpret_cast<void (**)(void)>(const_cast<kdeListener*>(&kdeListening)),
+                          new kdeOutput{static_cast<GdkMonitor*>(g_object_ref(monitor))});
+  }
+  wl_display_flush(connection);
+}
+
 void onGlobal(void*, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
   state& now = current();
-  if (now.Manager || std::strcmp(interface, managerInterface.name) != 0) return;
-  now.Manager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &managerInterface, 1));
+  if (!now.Manager && std::strcmp(interface, managerInterface.name) == 0)
+    now.Manager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &managerInterface, 1));
+  else if (!now.KdeManager && std::strcmp(interface, kdeManagerInterface.name) == 0)
+    now.KdeManager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &kdeManagerInterface, 1));
 }
 
 void onGlobalRemove(void*, wl_registry*, std::uint32_t) {}
@@ -120,6 +190,10 @@ void onListed(void*, wl_callback* callback, std::uint32_t) {
   state& now = current();
   wl_registry_destroy(now.Registry);
   now.Registry = nullptr;
+  if (!now.Manager && now.KdeManager) {
+    followKdeOutputs(gdk_wayland_display_get_wl_display(gdk_display_get_default()));
+    return;
+  }
   if (!now.Manager) {
     logEvent(
         "the compositor does not tell when it powers outputs down (no zwlr_output_power_manager_v1): "

@@ -1,7 +1,9 @@
 #pragma once
 // Whether a Wayland compositor has powered an output down, where it tells: wlroots compositors
-// (sway, river, labwc, ...) through their output power protocol. Nothing is read on X11 or where
-// the compositor lacks the protocol: every output counts as powered there.
+// (sway, river, labwc, ...) through their output power protocol, read on request; KWin through its
+// own DPMS protocol, which tells every change by itself (changed alone is called there, never
+// ready). Nothing is read on X11 or where the compositor has neither: every output counts as
+// powered there.
 #include <gtk/gtk.h>
 
 namespace tetsumado::gtk {

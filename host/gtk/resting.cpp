@@ -3,11 +3,16 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
 #include <gdk/gdkx.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
+#include "desktop_blanking.h"
+#include "event_log.h"
 #include "output_power.h"
 #include "sight.h"
 
@@ -20,10 +25,17 @@ namespace {
 // already, so a resting show wakes nobody for this).
 constexpr unsigned powerPollSeconds = 2;
 
+// A compositor that blanks its outputs itself (weston) may tell no one, and simply stops asking
+// the windows for frames: a window that draws no frame in a whole check while one was asked for
+// rests until it draws again. Wayland only, where GDK's frames wait for the compositor's answer.
+constexpr unsigned frameCheckSeconds = 2;
+
 struct watchedView {
   GtkWidget* Window;
   GtkWidget* View;
   sightFacts Facts;
+  bool OutputLit = true;       // DPMS or the output's own power
+  gint64 FramesAtCheck = -1;   // the window's frame count at the last check; -1 before the first
 };
 
 std::vector<watchedView*>& watched() {
@@ -38,6 +50,7 @@ guint pollTimer = 0;
 // An unmapped view is what WebKit reads as a hidden page: it stops the page's frames and paints
 // nothing until the view is mapped again.
 void apply(watchedView& watch) {
+  watch.Facts.DisplaysLit = watch.OutputLit && !displaysBlanked();
   const bool seen = pageSeen(watch.Facts);
   if (gtk_widget_get_child_visible(watch.View) != seen) gtk_widget_set_child_visible(watch.View, seen);
 }
@@ -65,7 +78,7 @@ void outputPowerChanged() {
   for (watchedView* watch : watched()) {
     GdkWindow* own = gtk_widget_get_window(watch->Window);
     GdkMonitor* monitor = own ? gdk_display_get_monitor_at_window(display, own) : nullptr;
-    watch->Facts.DisplaysLit = !monitor || outputPowered(monitor);
+    watch->OutputLit = !monitor || outputPowered(monitor);
     apply(*watch);
   }
 }
@@ -78,7 +91,7 @@ void readPower() {
   const auto reading = readDpms();
   const bool lit = !reading || monitorsLit(*reading);
   for (watchedView* watch : watched()) {
-    watch->Facts.DisplaysLit = lit;
+    watch->OutputLit = lit;
     apply(*watch);
   }
 }
@@ -114,12 +127,51 @@ gboolean onVisibility(GtkWidget*, GdkEventVisibility* event, gpointer data) {
   return FALSE;
 }
 
+void desktopBlankingChanged() {
+  for (watchedView* watch : watched()) apply(*watch);
+}
+
+bool onWayland() {
+#ifdef GDK_WINDOWING_WAYLAND
+  GdkDisplay* display = gdk_display_get_default();
+  return display && GDK_IS_WAYLAND_DISPLAY(display);
+#else
+  return false;
+#endif
+}
+
+gboolean checkFrames(gpointer) {
+  for (watchedView* watch : watched()) {
+    GdkFrameClock* clock = gtk_widget_get_mapped(watch->Window) ? gtk_widget_get_frame_clock(watch->Window) : nullptr;
+    if (!clock) {
+      watch->FramesAtCheck = -1;
+      continue;
+    }
+    const gint64 frames = gdk_frame_clock_get_frame_counter(clock);
+    if (watch->FramesAtCheck >= 0) {
+      const bool composited = frames != watch->FramesAtCheck;
+      if (composited != watch->Facts.Composited) {
+        logEvent(composited ? "the compositor draws a window again" :
+                              "the compositor stopped drawing a window: its page rests");
+        watch->Facts.Composited = composited;
+        apply(*watch);
+      }
+    }
+    watch->FramesAtCheck = frames;
+    // A frame for the next check to find, whatever the page itself asks for.
+    gtk_widget_queue_draw(watch->Window);
+  }
+  return G_SOURCE_CONTINUE;
+}
+
 void startPowerReading() {
   static const bool started = [] {
     const auto reading = readDpms();
     // A server without the extension never powers a monitor down: nothing to read.
     if (reading && reading->Capable) source = powerSource::dpms;
     if (!reading) watchOutputPower(outputPowerReady, outputPowerChanged);
+    watchDesktopBlanking(desktopBlankingChanged);
+    if (onWayland()) g_timeout_add_seconds(frameCheckSeconds, checkFrames, nullptr);
     return true;
   }();
   (void)started;

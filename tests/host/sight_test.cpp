@@ -44,10 +44,12 @@ TEST(Sight, APageIsSeenOnlyOnALitDisplayInAShownUncoveredWindow) {
   const row rows[] = {
       {{true, true, false}, true}, {{false, true, false}, false}, {{true, false, false}, false},
       {{true, true, true}, false}, {{false, false, true}, false},
+      // a window the compositor no longer draws (a desktop blanked by the compositor itself)
+      {{true, true, false, false}, false}, {{true, true, false, true}, true},
   };
   for (const row& r : rows) {
     EXPECT_EQ(pageSeen(r.Facts), r.Seen) << "lit " << r.Facts.DisplaysLit << " shown " << r.Facts.WindowShown
-                                         << " covered " << r.Facts.FullyCovered;
+                                         << " covered " << r.Facts.FullyCovered << " composited " << r.Facts.Composited;
   }
 }
 

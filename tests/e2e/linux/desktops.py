@@ -279,8 +279,12 @@ class Desktop:
         self.height = max(y + hh for x, y, w, hh in outputs)
 
     def wait_windows(self, pid, count=1, what=None):
-        return h.wait_for(what or f"{count} window(s) of process {pid}",
-                          lambda: (lambda found: found if len(found) == count else None)(self.windows(pid)))
+        """Once the process has count windows, each shown with a size."""
+        def placed():
+            found = [w for w in self.windows(pid) if w["width"] > 0 and w["height"] > 0 and w.get("shown", True)]
+            return found if len(found) == count else None
+
+        return h.wait_for(what or f"{count} window(s) of process {pid}", placed)
 
 
 # ---- GNOME --------------------------------------------------------------------------------------
@@ -340,14 +344,23 @@ class Gnome(Desktop):
         h.wait_for("gnome-shell on the session bus", up)
         if unsafe:
             h.wait_for("the shell to finish starting", lambda: self.eval("!Main.layoutManager._startingUp") is True)
-        self.outputs_at_start = self.outputs()
+        # Without unsafe mode nothing reads the layout: monitors go left to right from 0, 0.
+        self.outputs_at_start = self.outputs() if unsafe else [
+            (sum(w for w, _ in monitors[:i]), 0, w, hh) for i, (w, hh) in enumerate(monitors)]
         self._size_from(self.outputs_at_start)
         self._remote_session()
         if unsafe and not overview:
             self.hide_overview()
         if xwayland:
             self.display = h.wait_for("XWayland's display", lambda: self.eval(
-                "GLib.getenv('DISPLAY')") if self.unsafe else ":0")
+                "imports.gi.GLib.getenv('DISPLAY')") if self.unsafe else ":0")
+            self.xauthority = self.eval("imports.gi.GLib.getenv('XAUTHORITY')") if self.unsafe else None
+
+    def env(self):
+        env = super().env()
+        if getattr(self, "xauthority", None):
+            env["XAUTHORITY"] = self.xauthority  # mutter's XWayland lets in only who holds its cookie
+        return env
 
     # The shell's own means, for the test to read what happened.
     def eval(self, js):
@@ -361,6 +374,11 @@ class Gnome(Desktop):
 
     def overview_visible(self):
         return self.eval("Main.overview.visible")
+
+    def overview_active(self):
+        """What the shell's own OverviewActive property says (no unsafe mode needed)."""
+        return self.call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get",
+                         GLib.Variant("(ss)", ("org.gnome.Shell", "OverviewActive")))[0]
 
     def hide_overview(self):
         self.eval("Main.overview.hide()")

@@ -695,10 +695,12 @@ CASES = {
 
 def all_cases():
     import daemon_case
+    import desktop_cases
     import desktops
     import idle_case
     import wayland_case
-    return CASES | daemon_case.CASES | wayland_case.CASES | desktops.CASES | idle_case.CASES
+    return (CASES | daemon_case.CASES | wayland_case.CASES | desktops.CASES | idle_case.CASES
+            | desktop_cases.CASES)
 
 
 def main():

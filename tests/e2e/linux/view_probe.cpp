@@ -3,7 +3,8 @@
 // itself). Prints the window's id, then every message the page posts, a line each, until it is
 // ended. Used to watch what a page sees when its window is unmapped or covered, and by the host
 // benchmark to measure pages through the host's own engine settings.
-// Usage: view_probe PAGE_URL PROFILE_FOLDER WIDTH HEIGHT [own]
+// Usage: view_probe PAGE_URL PROFILE_FOLDER WIDTH HEIGHT [own]; X11 unless
+// TETSUMADO_PROBE_ANY_DISPLAY is set (then GTK's own choice, Wayland first; the id printed is 0).
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -20,7 +21,7 @@
 int main(int argc, char** argv) {
   if (argc < 5) return 2;
   tetsumado::gtk::prepareThreads();
-  gdk_set_allowed_backends("x11");
+  if (!std::getenv("TETSUMADO_PROBE_ANY_DISPLAY")) gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return 3;
   const int width = std::atoi(argv[3]), height = std::atoi(argv[4]);
   const bool ownRest = argc > 5 && std::strcmp(argv[5], "own") == 0;
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
   });
   if (!ownRest) tetsumado::gtk::restWhileUnseen(window, view);
   gtk_widget_show_all(window);
-  std::printf("window:%lu\n",
-              static_cast<unsigned long>(gdk_x11_window_get_xid(gtk_widget_get_window(window))));
+  GdkWindow* own = gtk_widget_get_window(window);
+  std::printf("window:%lu\n", GDK_IS_X11_WINDOW(own) ? static_cast<unsigned long>(gdk_x11_window_get_xid(own)) : 0ul);
   std::fflush(stdout);
   gtk_main();
   return 0;
