@@ -241,7 +241,8 @@ def windows_fit(which):
         named, make, args, shown = FITTING[which]
         desk = make(scratch)
         program = h.Program(scratch, desk, args)
-        (window,) = desk.wait_windows(program.pid, what=f"the window of {args} on {named}")
+        title = cases.DIALOG_TITLE if args == ["/c"] else cases.DESK_TITLE
+        (window,) = desk.wait_windows(program.pid, what=f"the window of {args} on {named}", title=title)
         area = area_holding(desk, window)
         assert area[3] < desk.outputs()[0][3], f"{named}: the work area {area} leaves no room for a panel"
         assert inside(window, area), f"{named}: {args} at {window} is not inside the free area {area}"

@@ -278,10 +278,12 @@ class Desktop:
         self.width = max(x + w for x, y, w, hh in outputs)
         self.height = max(y + hh for x, y, w, hh in outputs)
 
-    def wait_windows(self, pid, count=1, what=None):
-        """Once the process has count windows, each shown with a size."""
+    def wait_windows(self, pid, count=1, what=None, title=None):
+        """Once the process has count windows, each shown with a size (and, given title, so titled:
+        the window that measures a Wayland desktop's free area comes first, untitled, for a moment)."""
         def placed():
-            found = [w for w in self.windows(pid) if w["width"] > 0 and w["height"] > 0 and w.get("shown", True)]
+            found = [w for w in self.windows(pid) if w["width"] > 0 and w["height"] > 0 and w.get("shown", True)
+                     and (title is None or w.get("title") == title)]
             return found if len(found) == count else None
 
         return h.wait_for(what or f"{count} window(s) of process {pid}", placed)

@@ -16,6 +16,7 @@ import harness as h  # noqa: E402
 GREEN = (0x7C, 0xC2, 0x42)  # the line colour: the header's bar
 HEADER_TOP, HEADER_BOTTOM = (0x4A, 0x4D, 0x4B), (0x2E, 0x30, 0x2F)
 DIALOG_TITLE = "Kiriwa Line Tetsumado Saver"
+DESK_TITLE = "Kiriwa Line Tetsumado"
 
 
 def _linux_dialog_height():

@@ -18,9 +18,9 @@ class Sway(desktops.Sway):
     def __init__(self, scratch, xwayland=False):
         super().__init__(scratch, xwayland=xwayland, outputs=OUTPUTS)
 
-    def windows(self, app_id="tetsumado"):
+    def windows(self, pid=None, app_id="tetsumado"):
         """Our windows that sway manages."""
-        return super().windows(app_id=app_id)
+        return super().windows(pid=pid, app_id=app_id)
 
 
 def layout():
@@ -72,8 +72,7 @@ def show_ends_on(act):
 def dialog_fits_and_escape_ends(scratch):
     sway = Sway(scratch)
     program = h.Program(scratch, sway, ["/c"])
-    h.wait_for("the settings dialog", lambda: sway.windows())
-    rect, = sway.windows()
+    rect, = sway.wait_windows(program.pid, what="the settings dialog", title=cases.DIALOG_TITLE)
     assert rect["monitor"] == "HEADLESS-1", rect
     assert rect["x"] >= 0 and rect["y"] >= 0 and rect["x"] + rect["width"] <= 1280 and \
         rect["y"] + rect["height"] <= 720, rect
@@ -88,8 +87,7 @@ def dialog_fits_and_escape_ends(scratch):
 def window_mode_draws(scratch):
     sway = Sway(scratch)
     program = h.Program(scratch, sway, ["--window"])
-    h.wait_for("the show's window", lambda: sway.windows())
-    rect, = sway.windows()
+    rect, = sway.wait_windows(program.pid, what="the show's window", title=cases.DESK_TITLE)
     assert rect["monitor"] == "HEADLESS-1" and not rect["fullscreen"], sway.windows()
     box = (rect["x"], rect["y"], rect["x"] + rect["width"], rect["y"] + rect["height"])
     h.wait_for("the train page in it", lambda: sway.screenshot().share(box, *h.around(cases.GREEN)) > 0.002,
