@@ -2,7 +2,15 @@
 # Installs whatever of tools/debian-packages.txt is missing. Quiet and quick when all is there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v '^\s*#' "$here/debian-packages.txt" | tr -d ' \t' | grep -v '^$')
+# A line "name bare" takes the package without what it recommends (a desktop shell would bring a
+# whole desktop's services with it).
+mapfile -t lines < <(grep -v '^\s*#' "$here/debian-packages.txt" | grep -v '^\s*$')
+wanted=() bare=()
+for line in "${lines[@]}"; do
+  read -r name how <<<"$line"
+  wanted+=("$name")
+  [ "${how:-}" = bare ] && bare+=("$name")
+done
 
 # node and npm often come from outside Debian's packages on a developer machine; keep those.
 missing=()
@@ -20,4 +28,9 @@ sudo=""
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+with=() without=()
+for p in "${missing[@]}"; do
+  if [[ " ${bare[*]} " == *" $p "* ]]; then without+=("$p"); else with+=("$p"); fi
+done
+[ ${#with[@]} -eq 0 ] || $sudo apt-get install -y -qq "${with[@]}" >/dev/null
+[ ${#without[@]} -eq 0 ] || $sudo apt-get install -y -qq --no-install-recommends "${without[@]}" >/dev/null
