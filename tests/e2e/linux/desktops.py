@@ -333,17 +333,28 @@ class Gnome(Desktop):
             command.append("--no-x11")
         for w, hh in monitors:
             command += ["--virtual-monitor", f"{w}x{hh}"]
-        self.proc = self.user.spawn("gnome-shell", command, env={"XDG_SESSION_TYPE": "wayland",
-                                                                 "GSETTINGS_BACKEND": "dconf"})
         self.socket = os.path.join(self.user.runtime, "wayland-0")
+        # gnome-shell 43 headless now and then dies of a segmentation fault while it starts (about
+        # one start in fifty on a busy machine), before any client or test has touched it: such a
+        # start is made again, once, and said so. Any other end fails the case.
+        for attempt in (1, 2):
+            self.proc = self.user.spawn("gnome-shell", command, env={"XDG_SESSION_TYPE": "wayland",
+                                                                     "GSETTINGS_BACKEND": "dconf"})
 
-        def up():
-            if self.proc.poll() is not None:
-                raise AssertionError(f"gnome-shell ended:\n{open(self.proc.log).read()[-3000:]}")
-            return os.path.exists(self.socket) and self.user.has_name("org.gnome.Shell") and \
-                self.user.has_name("org.gnome.Mutter.RemoteDesktop")
+            def up():
+                if self.proc.poll() is not None:
+                    return "ended"
+                return os.path.exists(self.socket) and self.user.has_name("org.gnome.Shell") and \
+                    self.user.has_name("org.gnome.Mutter.RemoteDesktop")
 
-        h.wait_for("gnome-shell on the session bus", up)
+            if h.wait_for("gnome-shell on the session bus", up) is True:
+                break
+            log = open(self.proc.log).read()[-3000:]
+            if attempt == 2 or self.proc.returncode != -signal.SIGSEGV:
+                raise AssertionError(f"gnome-shell ended with {self.proc.returncode}:\n{log}")
+            print(f"gnome-shell crashed as it started (signal {signal.SIGSEGV.value}); starting it again")
+            if os.path.exists(self.socket):
+                os.unlink(self.socket)
         if unsafe:
             h.wait_for("the shell to finish starting", lambda: self.eval("!Main.layoutManager._startingUp") is True)
         # Without unsafe mode nothing reads the layout: monitors go left to right from 0, 0.
@@ -539,7 +550,7 @@ class Kde(Desktop):
 
         def up():
             if self.proc.poll() is not None:
-                raise AssertionError(f"kwin_wayland ended:\n{open(self.proc.log).read()[-3000:]}")
+                raise AssertionError(f"kwin_wayland ended with {self.proc.returncode}:\n{open(self.proc.log).read()[-3000:]}")
             return os.path.exists(self.socket) and self.user.has_name("org.kde.KWin") and self._scripting()
 
         h.wait_for("kwin_wayland on the session bus, its scripting in place", up)
@@ -689,7 +700,7 @@ class Sway(Desktop):
 
         def socket_made():
             if self.proc.poll() is not None:
-                raise AssertionError(f"sway ended:\n{open(self.proc.log).read()[-3000:]}")
+                raise AssertionError(f"sway ended with {self.proc.returncode}:\n{open(self.proc.log).read()[-3000:]}")
             names = os.listdir(self.runtime)
             wayland = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
             ipc = [n for n in names if n.startswith("sway-ipc.")]
@@ -822,7 +833,7 @@ class Weston(Desktop):
 
         def up():
             if self.proc.poll() is not None:
-                raise AssertionError(f"weston ended:\n{open(self.proc.log).read()[-3000:]}")
+                raise AssertionError(f"weston ended with {self.proc.returncode}:\n{open(self.proc.log).read()[-3000:]}")
             return os.path.exists(self.socket)
 
         h.wait_for("weston's socket", up)
