@@ -838,8 +838,12 @@ class Weston(Desktop):
 
         h.wait_for("weston's socket", up)
         count = 2 if nested else 1
-        h.wait_for("its outputs", lambda: len(self.outputs()) == count)
-        self._size_from(self.outputs())
+        # Each output is placed once it is made: until then a second one may still sit over the first.
+        def placed():
+            found = self.outputs()
+            return found if len(found) == count and len({(x, y) for x, y, _, _ in found}) == count else None
+
+        self._size_from(h.wait_for("its outputs, side by side", placed))
         # The shell's panel is up once the shell client has a surface on the top layer.
         h.wait_for("its shell", lambda: "panel" in self.scene_graph())
 
@@ -952,7 +956,7 @@ def smoke(kind):
         layout = [((x, y, w, hh), cases.cars_for(w, hh)) for x, y, w, hh in outputs]
         cases.wait_drawn(desk, layout)
         windows = desk.wait_windows(program.pid, count=len(outputs))
-        assert sorted((w["x"], w["y"], w["width"], w["height"]) for w in windows) == outputs, windows
+        assert sorted((w["x"], w["y"], w["width"], w["height"]) for w in windows) == outputs, (windows, outputs)
         cases.past_grace(program)
         desk.key("space")
         assert program.wait_exit() == 0
