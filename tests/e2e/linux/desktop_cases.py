@@ -196,7 +196,12 @@ def overview_show_ends_on(act):
         windows = desk.wait_windows(program.pid, count=2)
         assert [(w["x"], w["y"], w["width"], w["height"], w["fullscreen"]) for w in windows] == [
             (*o, True) for o in desk.outputs()], windows
-        cases.wait_drawn(desk, layout_of(desk))
+        try:
+            cases.wait_drawn(desk, layout_of(desk))
+        except AssertionError as failure:
+            # Whether a page rested, was opened again or never drew: the log tells them apart.
+            events = [event for _, event in cases.log_events(program)]
+            raise AssertionError(f"{failure}; the show logged: {events}") from None
         cases.check_cars(desk, layout_of(desk))
         cases.past_grace(program)
         act(desk)
